@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing plainsh needs.
+# Safe to run again: it installs only what is missing. As root it uses
+# apt-get; otherwise it prints the one command to run and stops.
+set -euo pipefail
+
+packages=(
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386
+  cmake make g++ googletest libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format clang-tidy cppcheck
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$p")
+done
+i386=yes
+dpkg --print-foreign-architectures | grep -qx i386 || i386=no
+
+if [ ${#missing[@]} -eq 0 ] && [ $i386 = yes ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "plainsh needs: ${missing[*]}" >&2
+  echo "run: sudo $0" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+[ $i386 = yes ] || dpkg --add-architecture i386
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

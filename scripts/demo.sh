@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Shows plainsh at work under Wine as a host application uses it:
+# plainsh.exe OPTION COMMAND... with the example program greet.exe as the
+# command. demo.sh BUILD_DIR
+set -u
+build=$(cd "$1" && pwd)
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -e "$WINEPREFIX/system.reg" ] || {
+  echo "(creating the Wine prefix once: a few seconds)"
+  wine wineboot </dev/null >/dev/null 2>&1
+}
+
+run() {
+  echo "\$ plainsh.exe$(printf ' %q' "$@")"
+  # plainsh's standard error goes to a file, to show that nothing arrives there.
+  wine "$build/plainsh.exe" "$@" </dev/null 2>"$build/demo-stderr.txt" |
+    sed 's/^/  stdout: /'
+  local status=${PIPESTATUS[0]}
+  echo "  exit status: $status"
+  echo "  stderr: $(wc -c <"$build/demo-stderr.txt") bytes"
+  echo
+}
+
+cd "$build" || exit 1
+run -c greet.exe one two "three four"
+run -c 'greet.exe one "two three"'
+run -c "greet.exe one two"
+run -c no-such-program.exe
+run -c

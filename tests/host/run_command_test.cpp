@@ -1,0 +1,146 @@
+// The run sequence against the recording stand-in for the kernel calls:
+// what is passed, in which order, and how each path ends.
+#include "run_command.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "test_platform.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+HANDLE const INPUT = reinterpret_cast<HANDLE>(0x10);
+HANDLE const OUTPUT = reinterpret_cast<HANDLE>(0x20);
+HANDLE const ERROR_OUTPUT = reinterpret_cast<HANDLE>(0x30);
+
+void ResetKernel() {
+  Kernel() = {};
+  Kernel().input = INPUT;
+  Kernel().output = OUTPUT;
+  Kernel().error = ERROR_OUTPUT;
+  Kernel().createSucceeds = TRUE;
+  Kernel().childProcess = reinterpret_cast<HANDLE>(0x40);
+  Kernel().childThread = reinterpret_cast<HANDLE>(0x50);
+  Allocations() = {};
+}
+
+// Runs the sequence to its end and gives the exit status.
+UINT RunToEnd(std::vector<char const *> words) {
+  words.push_back(nullptr);
+  try {
+    RunCommand(static_cast<int>(words.size() - 1), words.data());
+  } catch (ProcessExit const &exit) {
+    return exit.status;
+  }
+  ADD_FAILURE() << "RunCommand returned";
+  return 0xDEAD;
+}
+
+Calls const HANDLES_TAKEN = {"GetStdHandle -10", "GetStdHandle -11",
+                             "GetStdHandle -12"};
+
+TEST(RunCommand, SuccessfulRunCallsTheKernelInOrder) {
+  ResetKernel();
+  EXPECT_EQ(RunToEnd({"plainsh", "-c", "tool", "a"}), EXIT_STATUS_OK);
+  Calls expected = HANDLES_TAKEN;
+  expected.insert(
+      expected.end(),
+      {"CreateProcessA", "WaitForSingleObject process 4294967295",
+       "CloseHandle process", "CloseHandle thread", "ExitProcess 0"});
+  EXPECT_EQ(Kernel().calls, expected);
+}
+
+TEST(RunCommand, CreatesTheChildAsDocumented) {
+  ResetKernel();
+  RunToEnd({"plainsh", "-c", "tool", "a b"});
+  FakeKernel const &kernel = Kernel();
+  EXPECT_TRUE(kernel.applicationNameNull);
+  EXPECT_EQ(kernel.commandLine, "tool a b ");
+  EXPECT_NE(kernel.processAttributes, nullptr);
+  EXPECT_EQ(kernel.processAttributes, kernel.threadAttributes)
+      << "one record serves for both";
+  EXPECT_EQ(kernel.attributes.nLength, sizeof(SECURITY_ATTRIBUTES));
+  EXPECT_EQ(kernel.attributes.lpSecurityDescriptor, nullptr);
+  EXPECT_EQ(kernel.attributes.bInheritHandle, TRUE);
+  EXPECT_EQ(kernel.inheritHandles, TRUE);
+  EXPECT_EQ(kernel.creationFlags, NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(kernel.environment, nullptr);
+  EXPECT_TRUE(kernel.directoryNull);
+
+  // The start-up record is all zero but for the size, flag and handles; the
+  // child's error output is plainsh's standard output.
+  STARTUPINFOA expected;
+  std::memset(&expected, 0, sizeof expected);
+  expected.cb = sizeof expected;
+  expected.dwFlags = STARTF_USESTDHANDLES;
+  expected.hStdInput = INPUT;
+  expected.hStdOutput = OUTPUT;
+  expected.hStdError = OUTPUT;
+  STARTUPINFOA startup = kernel.startup;
+  EXPECT_EQ(startup.hStdError, OUTPUT) << "not the standard error handle";
+  EXPECT_EQ(std::memcmp(&startup, &expected, sizeof startup), 0);
+
+  PROCESS_INFORMATION zero;
+  std::memset(&zero, 0, sizeof zero);
+  EXPECT_EQ(std::memcmp(&kernel.informationBefore, &zero, sizeof zero), 0);
+}
+
+TEST(RunCommand, AbsentStandardHandleEndsWithOneAtOnce) {
+  for (int absent = 0; absent < 3; ++absent) {
+    ResetKernel();
+    HANDLE *const handles[] = {&Kernel().input, &Kernel().output,
+                               &Kernel().error};
+    *handles[absent] = nullptr;
+    EXPECT_EQ(RunToEnd({"plainsh", "-c", "tool"}), EXIT_STATUS_FAILED)
+        << absent;
+    Calls expected(HANDLES_TAKEN.begin(), HANDLES_TAKEN.begin() + absent + 1);
+    expected.push_back("ExitProcess 1");
+    EXPECT_EQ(Kernel().calls, expected) << absent;
+    EXPECT_EQ(Allocations().calls, 0) << absent;
+  }
+}
+
+TEST(RunCommand, FailuresBeforeTheChildEndWithOne) {
+  std::string const tooLong(25599, 'x');  // its space does not fit
+  struct Case {
+    char const *why;
+    std::vector<char const *> words;
+    bool noMemory;
+    bool createFails;
+    Calls calls;  // after the three standard handles
+  } const cases[] = {
+      {"no words", {"plainsh"}, false, false, {"ExitProcess 1"}},
+      {"only the option word",
+       {"plainsh", "-c"},
+       false,
+       false,
+       {"ExitProcess 1"}},
+      {"no memory", {"plainsh", "-c", "tool"}, true, false, {"ExitProcess 1"}},
+      {"the command is too long",
+       {"plainsh", "-c", tooLong.c_str()},
+       false,
+       false,
+       {"ExitProcess 1"}},
+      {"the child cannot be created",
+       {"plainsh", "-c", "no-such-tool"},
+       false,
+       true,
+       {"CreateProcessA", "ExitProcess 1"}},
+  };
+  for (Case const &c : cases) {
+    ResetKernel();
+    Allocations().fail = c.noMemory;
+    Kernel().createSucceeds = !c.createFails;
+    EXPECT_EQ(RunToEnd(c.words), EXIT_STATUS_FAILED) << c.why;
+    Calls expected = HANDLES_TAKEN;
+    expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+    EXPECT_EQ(Kernel().calls, expected) << c.why;
+  }
+  Allocations() = {};
+}
+
+}  // namespace

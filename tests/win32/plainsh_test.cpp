@@ -1,0 +1,259 @@
+// plainsh.exe end to end, started the way a host application starts it:
+// CreateProcessA with an exact command line, with pipes for its standard
+// handles. The child is test_child.exe, which sits beside plainsh.exe and is
+// found by the platform's own search from the first command word.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+enum class Absent { None, Input, Output, Error };
+
+struct RunOptions {
+  std::string input;             // written to plainsh's standard input
+  Absent absent = Absent::None;  // a standard handle handed over as null
+  char const *directory = nullptr;
+  bool holdInput = false;  // keep standard input open for a while first
+};
+
+struct RunResult {
+  DWORD status = 0xDEAD;
+  std::string out;
+  std::string err;
+  bool waitedForInput = false;  // plainsh still ran while input was held
+};
+
+std::string Sibling(char const *const name) {
+  char path[MAX_PATH];
+  DWORD const length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string result(path, length);
+  return result.substr(0, result.find_last_of('\\') + 1) + name;
+}
+
+struct Pipe {
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+};
+
+// A pipe whose one end goes to plainsh; the end this process keeps is not
+// inherited, or the pipe would never close.
+Pipe MakePipe(bool const keepWriteEnd) {
+  Pipe pipe;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  EXPECT_TRUE(CreatePipe(&pipe.read, &pipe.write, &inheritable, 0));
+  SetHandleInformation(keepWriteEnd ? pipe.write : pipe.read,
+                       HANDLE_FLAG_INHERIT, 0);
+  return pipe;
+}
+
+void ReadAll(HANDLE const pipe, std::string &into) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got) {
+    into.append(buffer, got);
+  }
+}
+
+RunResult RunPlainsh(std::string commandLine, RunOptions const &options = {}) {
+  RunResult result;
+  Pipe const in = MakePipe(true), out = MakePipe(false), err = MakePipe(false);
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = options.absent == Absent::Input ? nullptr : in.read;
+  startup.hStdOutput = options.absent == Absent::Output ? nullptr : out.write;
+  startup.hStdError = options.absent == Absent::Error ? nullptr : err.write;
+  PROCESS_INFORMATION plainsh = {};
+  std::string const program = Sibling("plainsh.exe");
+  BOOL const started =
+      CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
+                     TRUE, 0, nullptr, options.directory, &startup, &plainsh);
+  CloseHandle(in.read);
+  CloseHandle(out.write);
+  CloseHandle(err.write);
+  EXPECT_TRUE(started) << "cannot start " << program;
+  if (started) {
+    std::thread outThread(ReadAll, out.read, std::ref(result.out));
+    std::thread errThread(ReadAll, err.read, std::ref(result.err));
+    if (options.holdInput) {
+      result.waitedForInput =
+          WaitForSingleObject(plainsh.hProcess, 2000) == WAIT_TIMEOUT;
+    }
+    DWORD written = 0;
+    WriteFile(in.write, options.input.data(),
+              static_cast<DWORD>(options.input.size()), &written, nullptr);
+    CloseHandle(in.write);
+    if (WaitForSingleObject(plainsh.hProcess, 60000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "plainsh did not end: " << commandLine;
+      TerminateProcess(plainsh.hProcess, 0xDEAD);
+    }
+    outThread.join();
+    errThread.join();
+    GetExitCodeProcess(plainsh.hProcess, &result.status);
+    CloseHandle(plainsh.hProcess);
+    CloseHandle(plainsh.hThread);
+  } else {
+    CloseHandle(in.write);
+  }
+  CloseHandle(out.read);
+  CloseHandle(err.read);
+  return result;
+}
+
+// A file name in the temporary folder that no file has yet.
+std::string FreshTempPath(char const *const stem) {
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string path = std::string(folder) + stem + "-" +
+                     std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(GetTickCount());
+  DeleteFileA(path.c_str());
+  return path;
+}
+
+bool Exists(std::string const &path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(Status, ChildStatusIsNotPassedOn) {
+  RunResult const run = RunPlainsh("plainsh -c test_child.exe exit 7");
+  EXPECT_EQ(run.status, 0u);
+}
+
+TEST(Status, FailuresBeforeTheChildGiveOne) {
+  struct Case {
+    char const *why;
+    char const *commandLine;
+  } const cases[] = {
+      {"an empty command line", ""},
+      {"only the program's name", "plainsh"},
+      {"only an option word", "plainsh -c"},
+      {"a trailing blank is no word", "plainsh -c   "},
+      {"no program of that name", "plainsh -c no-such-program-here.exe a"},
+      {"an empty program name", "plainsh -c \"\""},
+  };
+  for (Case const &c : cases) {
+    RunResult const run = RunPlainsh(c.commandLine);
+    EXPECT_EQ(run.status, 1u) << c.why << ": " << c.commandLine;
+    EXPECT_EQ(run.out + run.err, "") << c.why << ": plainsh wrote something";
+  }
+}
+
+TEST(Streams, ChildErrorsArriveOnStandardOutputOnly) {
+  RunResult const run = RunPlainsh("plainsh -c test_child.exe stderr oops");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, "oops");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Streams, StandardInputReachesTheChild) {
+  RunOptions options;
+  options.input = "line one\r\nline two\n";
+  RunResult const run = RunPlainsh("plainsh -c test_child.exe cat", options);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, options.input);
+}
+
+TEST(Streams, AbsentStandardHandleStartsNoChild) {
+  for (Absent const absent : {Absent::Input, Absent::Output, Absent::Error}) {
+    std::string const mark = FreshTempPath("plainsh-mark");
+    RunOptions options;
+    options.absent = absent;
+    RunResult const run =
+        RunPlainsh("plainsh -c test_child.exe touch " + mark, options);
+    EXPECT_EQ(run.status, 1u) << "absent handle " << static_cast<int>(absent);
+    EXPECT_FALSE(Exists(mark))
+        << "a child ran without handle " << static_cast<int>(absent);
+    DeleteFileA(mark.c_str());
+  }
+  // The same command with all three handles does run.
+  std::string const mark = FreshTempPath("plainsh-mark");
+  EXPECT_EQ(RunPlainsh("plainsh -c test_child.exe touch " + mark).status, 0u);
+  EXPECT_TRUE(Exists(mark));
+  DeleteFileA(mark.c_str());
+}
+
+TEST(Waiting, ChildThatDoesNotEndKeepsPlainshWaiting) {
+  RunOptions options;
+  options.holdInput = true;  // the child reads until the input is closed
+  options.input = "released";
+  RunResult const run = RunPlainsh("plainsh -c test_child.exe cat", options);
+  EXPECT_TRUE(run.waitedForInput);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, "released");
+}
+
+TEST(Environment, VariablesAndDirectoryAreHandedOn) {
+  ASSERT_TRUE(SetEnvironmentVariableA("PLAINSH_TEST_VALUE", "a b=\"c\""));
+  EXPECT_EQ(RunPlainsh("plainsh -c test_child.exe env PLAINSH_TEST_VALUE").out,
+            "a b=\"c\"");
+  SetEnvironmentVariableA("PLAINSH_TEST_VALUE", nullptr);
+
+  std::string const folder = FreshTempPath("plainsh-cwd");
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  RunOptions options;
+  options.directory = folder.c_str();
+  RunResult const run = RunPlainsh("plainsh -c test_child.exe cwd", options);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, run.out.c_str(),
+                           -1, folder.c_str(), -1),
+            CSTR_EQUAL)
+      << run.out << " is not " << folder;
+  RemoveDirectoryA(folder.c_str());
+}
+
+// What the child's command line is for a given plainsh command line.
+TEST(CommandLine, ChildGetsTheWordsJoined) {
+  struct Case {
+    char const *why;
+    char const *commandLine;
+    char const *childLine;
+  } const cases[] = {
+      {"separate words", "plainsh -c test_child.exe line a b",
+       "test_child.exe line a b "},
+      {"one quoted word", "plainsh -c \"test_child.exe line a b\"",
+       "test_child.exe line a b "},
+      {"option word /c", "plainsh /c test_child.exe line a",
+       "test_child.exe line a "},
+      {"empty option word", "plainsh \"\" test_child.exe line a",
+       "test_child.exe line a "},
+      {"blanks between words fold", "plainsh  -c\t test_child.exe   line  a",
+       "test_child.exe line a "},
+      {"escaped quotes reach the child",
+       "plainsh -c test_child.exe line \\\"a b\\\"",
+       "test_child.exe line \"a b\" "},
+      {"an empty word keeps its space", "plainsh -c test_child.exe line \"\" x",
+       "test_child.exe line  x "},
+      {"backslashes not before a quote stay",
+       "plainsh -c test_child.exe line C:\\dir\\ \"C:\\a b\\\\\"",
+       "test_child.exe line C:\\dir\\ C:\\a b\\ "},
+      {"quoted program name",
+       "\"C:\\some where\\plainsh.exe\" -c "
+       "test_child.exe line a",
+       "test_child.exe line a "},
+  };
+  for (Case const &c : cases) {
+    RunResult const run = RunPlainsh(c.commandLine);
+    EXPECT_EQ(run.status, 0u) << c.why;
+    EXPECT_EQ(run.out, c.childLine) << c.why;
+  }
+}
+
+TEST(CommandLine, LongestCommandReachesTheChildWhole) {
+  std::string const head = "test_child.exe line ";
+  std::string const fits = head + std::string(25599 - head.size() - 1, 'x');
+  RunResult const run = RunPlainsh("plainsh -c " + fits);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out.size(), 25599u);
+  EXPECT_EQ(run.out, fits + " ");
+
+  RunResult const over = RunPlainsh("plainsh -c " + fits + "y");
+  EXPECT_EQ(over.status, 1u);
+  EXPECT_EQ(over.out, "");
+}
+
+}  // namespace
