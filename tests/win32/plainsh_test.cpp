@@ -231,6 +231,9 @@ TEST(CommandLine, ChildGetsTheWordsJoined) {
       {"backslashes not before a quote stay",
        "plainsh -c test_child.exe line C:\\dir\\ \"C:\\a b\\\\\"",
        "test_child.exe line C:\\dir\\ C:\\a b\\ "},
+      {"\"\" inside a group gives a quote and ends the group",
+       "plainsh -c test_child.exe line \"a \"\"b\"\" c\" d",
+       "test_child.exe line a \"b c d "},
       {"quoted program name",
        "\"C:\\some where\\plainsh.exe\" -c "
        "test_child.exe line a",
@@ -254,6 +257,22 @@ TEST(CommandLine, LongestCommandReachesTheChildWhole) {
   RunResult const over = RunPlainsh("plainsh -c " + fits + "y");
   EXPECT_EQ(over.status, 1u);
   EXPECT_EQ(over.out, "");
+}
+
+// Registered to run with LC_ALL=ja_JP.UTF-8, which gives Wine's programs the
+// Japanese code page; elsewhere it is skipped.
+TEST(CodePage932, DoubleByteCharactersAreNeverBroken) {
+  if (GetACP() != 932) {
+    GTEST_SKIP() << "needs code page 932";
+  }
+  // In both characters the second byte is 0x5C, a backslash in single-byte
+  // code pages, where it would escape the quote.
+  RunResult const run =
+      RunPlainsh("plainsh -c test_child.exe line \x81\x5C\"a b\" \x95\x5C");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out,
+            "test_child.exe line \x81\x5C"
+            "a b \x95\x5C ");
 }
 
 }  // namespace
