@@ -6,9 +6,13 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
 
 # A tool or file from each package that the build needs.
 NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine cmake g++ \
-         clang /usr/lib/wine/wine /usr/src/googletest/CMakeLists.txt
+         clang clang-tidy clang-format cppcheck jq /usr/lib/wine/wine \
+         /usr/src/googletest/CMakeLists.txt /usr/include/benchmark/benchmark.h \
+         /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: build test demo tools clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: build test demo fuzz tools clean
 
 build: tools
 	cmake --preset win32
@@ -16,6 +20,7 @@ build: tools
 
 test: tools
 	cmake --workflow --preset host
+	cmake --workflow --preset sanitize
 	cmake --workflow --preset win32
 	-$(WINE_ENV) wineserver -k 2>/dev/null
 
@@ -23,6 +28,11 @@ demo: tools
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 --target plainsh greet
 	@scripts/demo.sh build/win32
+
+fuzz: tools
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	scripts/fuzz.sh build/sanitize $(FUZZ_SECONDS)
 
 tools:
 	@for need in $(NEEDED); do \

@@ -120,6 +120,7 @@ TEST(BuildCommandLine, LongestTextFitsAndOneByteMoreIsRefused) {
       expected += storage.back() + " ";
     }
     std::vector<char const *> words;
+    words.reserve(storage.size());
     for (std::string const &word : storage) {
       words.push_back(word.c_str());
     }

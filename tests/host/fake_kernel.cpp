@@ -38,7 +38,7 @@ BOOL CreateProcessA(LPCSTR const applicationName, LPSTR const commandLine,
                     SECURITY_ATTRIBUTES *const threadAttributes,
                     BOOL const inheritHandles, DWORD const creationFlags,
                     LPVOID const environment, LPCSTR const currentDirectory,
-                    STARTUPINFOA *const startupInfo,
+                    STARTUPINFOA const *const startupInfo,
                     PROCESS_INFORMATION *const processInformation) {
   FakeKernel &kernel = Kernel();
   kernel.calls.push_back("CreateProcessA");

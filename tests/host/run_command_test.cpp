@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
-
 #include "test_platform.h"
 
 namespace {
@@ -73,20 +71,34 @@ TEST(RunCommand, CreatesTheChildAsDocumented) {
 
   // The start-up record is all zero but for the size, flag and handles; the
   // child's error output is plainsh's standard output.
-  STARTUPINFOA expected;
-  std::memset(&expected, 0, sizeof expected);
-  expected.cb = sizeof expected;
-  expected.dwFlags = STARTF_USESTDHANDLES;
-  expected.hStdInput = INPUT;
-  expected.hStdOutput = OUTPUT;
-  expected.hStdError = OUTPUT;
-  STARTUPINFOA startup = kernel.startup;
+  STARTUPINFOA const &startup = kernel.startup;
+  EXPECT_EQ(startup.cb, sizeof(STARTUPINFOA));
+  EXPECT_EQ(startup.dwFlags, STARTF_USESTDHANDLES);
+  EXPECT_EQ(startup.hStdInput, INPUT);
+  EXPECT_EQ(startup.hStdOutput, OUTPUT);
   EXPECT_EQ(startup.hStdError, OUTPUT) << "not the standard error handle";
-  EXPECT_EQ(std::memcmp(&startup, &expected, sizeof startup), 0);
+  EXPECT_EQ(startup.lpReserved, nullptr);
+  EXPECT_EQ(startup.lpDesktop, nullptr);
+  EXPECT_EQ(startup.lpTitle, nullptr);
+  DWORD const geometry[] = {startup.dwX,
+                            startup.dwY,
+                            startup.dwXSize,
+                            startup.dwYSize,
+                            startup.dwXCountChars,
+                            startup.dwYCountChars,
+                            startup.dwFillAttribute};
+  for (DWORD const value : geometry) {
+    EXPECT_EQ(value, 0u);
+  }
+  EXPECT_EQ(startup.wShowWindow, 0);
+  EXPECT_EQ(startup.cbReserved2, 0);
+  EXPECT_EQ(startup.lpReserved2, nullptr);
 
-  PROCESS_INFORMATION zero;
-  std::memset(&zero, 0, sizeof zero);
-  EXPECT_EQ(std::memcmp(&kernel.informationBefore, &zero, sizeof zero), 0);
+  PROCESS_INFORMATION const &before = kernel.informationBefore;
+  EXPECT_EQ(before.hProcess, nullptr);
+  EXPECT_EQ(before.hThread, nullptr);
+  EXPECT_EQ(before.dwProcessId, 0u);
+  EXPECT_EQ(before.dwThreadId, 0u);
 }
 
 TEST(RunCommand, AbsentStandardHandleEndsWithOneAtOnce) {

@@ -57,8 +57,10 @@ void ReadAll(HANDLE const pipe, std::string &into) {
   }
 }
 
-RunResult RunPlainsh(std::string commandLine, RunOptions const &options = {}) {
+RunResult RunPlainsh(std::string const &commandLine,
+                     RunOptions const &options = {}) {
   RunResult result;
+  std::string writable = commandLine;  // CreateProcessA may write to it
   Pipe const in = MakePipe(true), out = MakePipe(false), err = MakePipe(false);
 
   STARTUPINFOA startup = {};
@@ -70,8 +72,8 @@ RunResult RunPlainsh(std::string commandLine, RunOptions const &options = {}) {
   PROCESS_INFORMATION plainsh = {};
   std::string const program = Sibling("plainsh.exe");
   BOOL const started =
-      CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
-                     TRUE, 0, nullptr, options.directory, &startup, &plainsh);
+      CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE,
+                     0, nullptr, options.directory, &startup, &plainsh);
   CloseHandle(in.read);
   CloseHandle(out.write);
   CloseHandle(err.write);

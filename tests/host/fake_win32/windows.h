@@ -84,7 +84,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
                     SECURITY_ATTRIBUTES *processAttributes,
                     SECURITY_ATTRIBUTES *threadAttributes, BOOL inheritHandles,
                     DWORD creationFlags, LPVOID environment,
-                    LPCSTR currentDirectory, STARTUPINFOA *startupInfo,
+                    LPCSTR currentDirectory, STARTUPINFOA const *startupInfo,
                     PROCESS_INFORMATION *processInformation);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
