@@ -1,9 +1,6 @@
 # plainsh: the front door. Each target installs what is missing first
 # (scripts/bootstrap.sh), then hands over to the CMake presets.
 
-WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
-           WINEDLLOVERRIDES="mscoree,mshtml="
-
 # A tool or file from each package that the build needs.
 NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine cmake g++ \
          clang clang-tidy clang-format cppcheck jq /usr/lib/wine/wine \
@@ -12,7 +9,7 @@ NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine cmake g++ \
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: build test demo fuzz tools clean
+.PHONY: build test demo fuzz dist tools clean
 
 build: tools
 	cmake --preset win32
@@ -22,7 +19,10 @@ test: tools
 	cmake --workflow --preset host
 	cmake --workflow --preset sanitize
 	cmake --workflow --preset win32
-	-$(WINE_ENV) wineserver -k 2>/dev/null
+	cmake --workflow --preset win32-clang
+	-for prefix in build/win32 build/win32-clang; do \
+	  WINEPREFIX=$(CURDIR)/$$prefix/wineprefix wineserver -k 2>/dev/null; \
+	done; true
 
 demo: tools
 	cmake --preset win32 >/dev/null
@@ -33,6 +33,10 @@ fuzz: tools
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	scripts/fuzz.sh build/sanitize $(FUZZ_SECONDS)
+
+dist: tools
+	cmake --preset win32
+	cmake --build --preset win32 --target dist
 
 tools:
 	@for need in $(NEEDED); do \

@@ -1,0 +1,14 @@
+# What both cross builds for 32-bit Windows share: the target, the MinGW-w64
+# binutils and headers, and where libraries are looked for.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(PLAINSH_TARGET_TRIPLE i686-w64-mingw32)
+set(CMAKE_RC_COMPILER ${PLAINSH_TARGET_TRIPLE}-windres)
+set(CMAKE_OBJDUMP ${PLAINSH_TARGET_TRIPLE}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${PLAINSH_TARGET_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
