@@ -9,7 +9,7 @@ NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine cmake g++ \
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: build test demo fuzz dist tools clean
+.PHONY: build test demo fuzz dist bench tools clean
 
 build: tools
 	cmake --preset win32
@@ -37,6 +37,13 @@ fuzz: tools
 dist: tools
 	cmake --preset win32
 	cmake --build --preset win32 --target dist
+
+bench: tools
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 --target bench_programs
+	cmake --preset host >/dev/null
+	cmake --build --preset host --target split_join_bench
+	scripts/bench.sh build/win32 build/host
 
 tools:
 	@for need in $(NEEDED); do \
