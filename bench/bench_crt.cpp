@@ -1,9 +1,9 @@
 // The same job written naively on the C runtime's start-up: its argv,
 // calloc and strcat, then CreateProcessA and the wait.
-#include <windows.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "run_child.h"
 
 int main(int argc, char **argv) {
   if (argc < 3) {
@@ -14,19 +14,5 @@ int main(int argc, char **argv) {
     std::strcat(command, argv[i]);
     std::strcat(command, " ");
   }
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = startup.hStdOutput;
-  PROCESS_INFORMATION child = {};
-  if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &child)) {
-    return 1;
-  }
-  WaitForSingleObject(child.hProcess, INFINITE);
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
-  return 0;
+  return RunChildAndWait(command) ? 0 : 1;
 }

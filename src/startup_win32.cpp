@@ -8,8 +8,9 @@
 #include "run_command.h"
 
 // The record sizes that the Win32 ABI fixes for i386.
-static_assert(sizeof(STARTUPINFOA) == 68 || sizeof(void *) != 4, "");
-static_assert(sizeof(SECURITY_ATTRIBUTES) == 12 || sizeof(void *) != 4, "");
+static_assert(sizeof(STARTUPINFOA) == 68, "STARTUPINFOA is 68 bytes");
+static_assert(sizeof(SECURITY_ATTRIBUTES) == 12,
+              "SECURITY_ATTRIBUTES is 12 bytes");
 
 void *AllocateBlock(std::size_t const bytes) {
   return HeapAlloc(GetProcessHeap(), 0, bytes);
