@@ -9,10 +9,14 @@ int main(int argc, char **argv) {
   if (argc < 3) {
     return 1;
   }
+  // Unbounded on purpose: this is the naive way, fed only the bench's own
+  // short command.
   char *const command = static_cast<char *>(std::calloc(25600, 1));
   for (int i = 2; i < argc; ++i) {
-    std::strcat(command, argv[i]);
-    std::strcat(command, " ");
+    std::strcat(command, argv[i]);  // NOLINT(clang-analyzer-security.*)
+    std::strcat(command, " ");      // NOLINT(clang-analyzer-security.*)
   }
-  return RunChildAndWait(command) ? 0 : 1;
+  bool const ran = RunChildAndWait(command);
+  std::free(command);
+  return ran ? 0 : 1;
 }

@@ -122,6 +122,7 @@ int main(int argc, char **argv) {
   // The median over rounds of plainsh's round median over the other's.
   auto const ratio = [&](std::size_t const other) {
     std::vector<double> ratios;
+    ratios.reserve(static_cast<std::size_t>(rounds));
     for (int r = 0; r < rounds; ++r) {
       ratios.push_back(ways[1].roundMedians[r] / ways[other].roundMedians[r]);
     }

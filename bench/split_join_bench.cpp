@@ -48,7 +48,8 @@ void BM_Split(benchmark::State &state) {
       CommandLineOf(static_cast<std::size_t>(state.range(0)));
   std::unique_ptr<unsigned char[]> storage(
       new unsigned char[SplitStorageBytes(line.size())]);
-  for (auto _ : state) {
+  // The benchmark loop never reads its variable.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     ArgumentVector const vector =
         SplitCommandLine(line.c_str(), line.size(), NoLeadBytes, storage.get());
     benchmark::DoNotOptimize(vector.words);
@@ -69,7 +70,8 @@ void BM_Join(benchmark::State &state) {
   for (int i = FIRST_COMMAND_ARG; i < vector.count; ++i) {
     bytes += std::string(vector.words[i]).size() + 1;
   }
-  for (auto _ : state) {
+  // The benchmark loop never reads its variable.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     BuildResult const result = BuildCommandLine(vector.count, vector.words);
     benchmark::DoNotOptimize(result.text);
     benchmark::ClobberMemory();

@@ -20,10 +20,13 @@ tidy)
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   printf '%s\n' $host_files |
     xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build"
+  GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
   cxx=$(ls -d /usr/lib/gcc/i686-w64-mingw32/*/include/c++ | head -n 1)
-  clang-tidy --quiet src/startup_win32.cpp examples/greet.cpp \
-    tests/win32/child.cpp -- --target=i686-w64-mingw32 -std=c++17 -Isrc \
-    -isystem "$cxx" -isystem "$cxx/i686-w64-mingw32"
+  printf '%s\n' src/startup_win32.cpp examples/*.cpp tests/win32/*.cpp \
+    bench/bench_*.cpp |
+    xargs -P "$(nproc)" -I{} clang-tidy --quiet {} -- \
+      --target=i686-w64-mingw32 -std=c++17 -Isrc -isystem "$GTEST_INCLUDE" \
+      -isystem "$cxx" -isystem "$cxx/i686-w64-mingw32"
   echo "clang-tidy: clean"
   ;;
 cppcheck)
