@@ -3,7 +3,7 @@
 
 # A tool or file from each package that the build needs.
 NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine cmake g++ \
-         clang clang-tidy clang-format cppcheck jq /usr/lib/wine/wine \
+         clang clang-tidy clang-format cppcheck jq python3 /usr/lib/wine/wine \
          /usr/src/googletest/CMakeLists.txt /usr/include/benchmark/benchmark.h \
          /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
   cmake make g++ googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format clang-tidy cppcheck jq git
+  clang libclang-rt-14-dev clang-format clang-tidy cppcheck jq git python3
 )
 
 missing=()
