@@ -4,8 +4,8 @@
 make_dist.py ARCHIVE FILE...  puts the files, by their base names and in the
 order given, into the zip ARCHIVE, followed by SHA256SUMS for them. Every
 entry has the same fixed time and plain permissions (0755 for .exe, else
-0644), and no extra fields, so nothing of the build machine, its clock or
-its folders reaches the archive.
+0644), no compression and no extra fields, so nothing of the build machine,
+its clock, its folders or its zlib reaches the archive.
 """
 import hashlib
 import os
@@ -18,11 +18,12 @@ FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 
 def entry(name, data, zf):
     info = zipfile.ZipInfo(name, date_time=FIXED_TIME)
-    info.compress_type = zipfile.ZIP_DEFLATED
+    # Stored, not deflated: compressed bytes would depend on the zlib version.
+    info.compress_type = zipfile.ZIP_STORED
     info.create_system = 3  # Unix, so that the permissions below are read
     mode = 0o755 if name.endswith(".exe") else 0o644
     info.external_attr = (0o100000 | mode) << 16
-    zf.writestr(info, data, compresslevel=9)
+    zf.writestr(info, data)
 
 
 def main(archive, paths):
