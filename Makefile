@@ -2,8 +2,10 @@
 # (scripts/bootstrap.sh), then hands over to the CMake presets.
 
 # A tool or file from each package that the build needs.
-NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine cmake g++ \
-         clang clang-tidy clang-format cppcheck jq python3 /usr/lib/wine/wine \
+NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres \
+         x86_64-w64-mingw32-g++-posix wine /usr/lib/wine/wine \
+         /usr/lib/wine/wine64 npm cmake g++ \
+         clang clang-tidy clang-format cppcheck jq python3 \
          /usr/src/googletest/CMakeLists.txt /usr/include/benchmark/benchmark.h \
          /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 
@@ -20,8 +22,8 @@ test: tools
 	cmake --workflow --preset sanitize
 	cmake --workflow --preset win32
 	cmake --workflow --preset win32-clang
-	-for prefix in build/win32 build/win32-clang; do \
-	  WINEPREFIX=$(CURDIR)/$$prefix/wineprefix wineserver -k 2>/dev/null; \
+	-for prefix in build/win32*/wineprefix build/win32*/wineprefix64; do \
+	  [ ! -d $$prefix ] || WINEPREFIX=$(CURDIR)/$$prefix wineserver -k 2>/dev/null; \
 	done; true
 
 demo: tools

@@ -4,13 +4,18 @@
 # plainsh's image size and imports, then times the split and the join on the
 # host. It only reports: no timing ever fails it.
 set -eu
+trap 'echo "bench.sh: failed (status $?): $BASH_COMMAND" >&2' ERR
 win32=$(cd "$1" && pwd)
 host=$(cd "$2" && pwd)
 rounds=${3:-30}
 per_round=${4:-5}
-export WINEPREFIX=$win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -e "$WINEPREFIX/system.reg" ] || wine wineboot </dev/null >/dev/null 2>&1
-# A persistent server, so that no start pays for bringing Wine up.
+export WINEPREFIX=$win32/wineprefix WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+"$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX"
+# A persistent server, so that no start pays for bringing Wine up. The one
+# that created the prefix, or that ran the tests, may still be ending, and a
+# second server does not start beside it.
+wineserver -w
 wineserver -p
 wine "$win32/bench_child.exe" </dev/null >/dev/null 2>&1
 

@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix
+  wine wine32:i386 wine64
   cmake make g++ googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck jq git python3
 )
@@ -16,6 +16,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$p")
 done
+# npm fetches the Windows host programs that the tests run. Some machines
+# have it from a Node.js package of their own; Debian's comes with nodejs.
+command -v npm >/dev/null || missing+=(npm)
 i386=yes
 dpkg --print-foreign-architectures | grep -qx i386 || i386=no
 

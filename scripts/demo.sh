@@ -4,11 +4,11 @@
 # command. demo.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -e "$WINEPREFIX/system.reg" ] || {
+export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+[ -e "$WINEPREFIX/system.reg" ] ||
   echo "(creating the Wine prefix once: a few seconds)"
-  wine wineboot </dev/null >/dev/null 2>&1
-}
+"$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX" || exit 1
 
 run() {
   echo "\$ plainsh.exe$(printf ' %q' "$@")"

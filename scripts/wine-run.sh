@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CTest's emulator for the Windows programs: wine-run.sh PREFIX PROGRAM ARGS...
-# runs one program under Wine in the build's own prefix.
+# runs one program under Wine in the build's own prefix: PREFIX for 32-bit
+# Windows, or PREFIX64 for 64-bit Windows when WINEARCH is win64.
 #
 # Wine's service processes start with a server's first program and outlive
 # it, holding whatever output they inherited. So the program writes to files,
@@ -8,11 +9,14 @@
 set -u
 prefix=$1
 shift
+export WINEARCH=${WINEARCH:-win32}
+case $WINEARCH in
+win32) ;;
+win64) prefix=${prefix}64 ;;
+*) echo "wine-run.sh: WINEARCH must be win32 or win64" >&2; exit 2 ;;
+esac
+"$(dirname "$0")/wine-prefix.sh" "$prefix" || exit 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-# Tests run in parallel: the first one creates the prefix, the others wait.
-flock "$prefix.lock" sh -c \
-  '[ -e "$WINEPREFIX/system.reg" ] || wine wineboot </dev/null >/dev/null 2>&1'
 
 out=$(mktemp)
 err=$(mktemp)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -259,6 +260,73 @@ TEST(CommandLine, LongestCommandReachesTheChildWhole) {
   RunResult const over = RunPlainsh("plainsh -c " + fits + "y");
   EXPECT_EQ(over.status, 1u);
   EXPECT_EQ(over.out, "");
+}
+
+bool RunsUnderWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// The tests run once on 32-bit Windows and once on 64-bit Windows, as WINEARCH
+// says (Wine hands the variable on); each run must be on the kind it names.
+TEST(Platform, RunsOnTheWindowsItIsRegisteredFor) {
+  char arch[16] = "";
+  GetEnvironmentVariableA("WINEARCH", arch, sizeof arch);
+  ASSERT_TRUE(!std::strcmp(arch, "win32") || !std::strcmp(arch, "win64"))
+      << "WINEARCH is \"" << arch << "\"";
+  EXPECT_EQ(RunsUnderWow64(), !std::strcmp(arch, "win64")) << arch;
+}
+
+// On 64-bit Windows only: plainsh is a 32-bit program under WoW64.
+TEST(Wow64, SixtyFourBitChildRunsAsFromAny) {
+  ASSERT_TRUE(RunsUnderWow64());
+  RunResult const line =
+      RunPlainsh("plainsh -c test_child64.exe line \\\"a b\\\" c\\");
+  EXPECT_EQ(line.status, 0u);
+  EXPECT_EQ(line.out, "test_child64.exe line \"a b\" c\\ ");
+
+  RunOptions options;
+  options.input = std::string("binary\0\r\n\x1a\xff", 11);
+  RunResult const cat = RunPlainsh("plainsh -c test_child64.exe cat", options);
+  EXPECT_EQ(cat.status, 0u);
+  EXPECT_EQ(cat.out, options.input);
+
+  RunResult const errors =
+      RunPlainsh("plainsh -c test_child64.exe stderr oops");
+  EXPECT_EQ(errors.out, "oops");
+  EXPECT_EQ(errors.err, "");
+
+  EXPECT_EQ(RunPlainsh("plainsh -c test_child64.exe exit 7").status, 0u);
+}
+
+// For a 32-bit program System32 is SysWOW64, for CreateProcessA's search and
+// for a path alike; Sysnative is the way to the 64-bit folder.
+TEST(Wow64, System32IsRedirectedAndSysnativeIsNot) {
+  ASSERT_TRUE(RunsUnderWow64());
+  char windows[MAX_PATH];
+  ASSERT_NE(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+  std::string const name = "plainsh_test_native_only.exe";
+  std::string const native = std::string(windows) + "\\Sysnative\\" + name;
+  std::string const system32 = std::string(windows) + "\\System32\\" + name;
+  ASSERT_TRUE(
+      CopyFileA(Sibling("test_child64.exe").c_str(), native.c_str(), FALSE));
+  EXPECT_FALSE(Exists(system32)) << "the copy reached SysWOW64";
+
+  struct Case {
+    char const *why;
+    std::string command;
+    DWORD status;
+  } const cases[] = {
+      {"by its name", name, 1},
+      {"by its System32 path", system32, 1},
+      {"by its Sysnative path", native, 0},
+  };
+  for (Case const &c : cases) {
+    RunResult const run = RunPlainsh("plainsh -c " + c.command + " line x");
+    EXPECT_EQ(run.status, c.status) << c.why;
+    EXPECT_EQ(run.out, c.status ? "" : c.command + " line x ") << c.why;
+  }
+  EXPECT_TRUE(DeleteFileA(native.c_str()));
 }
 
 // Registered to run with LC_ALL=ja_JP.UTF-8, which gives Wine's programs the
