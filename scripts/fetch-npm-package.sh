@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fetches one npm package into a cache outside the source tree, checks the
+# tarball against its pinned integrity and unpacks it:
+# fetch-npm-package.sh CACHE NAME VERSION INTEGRITY
+# The package ends up in CACHE/NAME-VERSION/package. A tarball already in
+# the cache is checked again and used; a wrong one is fetched anew.
+set -eu
+cache=$1 name=$2 version=$3 pinned=$4
+spec=$name@$version
+tarball=$cache/$name-$version.tgz
+unpacked=$cache/$name-$version
+fail() {
+  echo "cannot fetch the npm package $spec: $*" >&2
+  exit 1
+}
+integrity() {  # the npm form: sha512-, then the base64 of the digest
+  python3 -c 'import base64, hashlib, sys
+print("sha512-" + base64.b64encode(
+    hashlib.sha512(open(sys.argv[1], "rb").read()).digest()).decode())' "$1"
+}
+
+mkdir -p "$cache" || fail "cannot make the cache folder $cache"
+exec 9>"$cache/.lock"
+flock 9
+if [ -e "$unpacked/.integrity" ] && [ -e "$tarball" ] &&
+  [ "$(cat "$unpacked/.integrity")" = "$pinned" ] &&
+  [ "$(integrity "$tarball")" = "$pinned" ]; then
+  exit 0
+fi
+
+rm -rf "$tarball" "$unpacked" "$cache/download"
+mkdir "$cache/download"
+command -v npm >/dev/null || fail "npm is not installed"
+if ! npm pack "$spec" --pack-destination "$cache/download" \
+  >"$cache/download.log" 2>&1; then
+  tail -n 5 "$cache/download.log" >&2
+  fail "npm pack failed (is the npm registry reachable?)"
+fi
+mv "$cache/download/$name-$version.tgz" "$tarball" ||
+  fail "npm pack gave no $name-$version.tgz"
+rm -rf "$cache/download" "$cache/download.log"
+got=$(integrity "$tarball")
+if [ "$got" != "$pinned" ]; then
+  rm -f "$tarball"
+  fail "its integrity is $got, not the pinned $pinned"
+fi
+mkdir "$unpacked.part"
+tar -xzf "$tarball" -C "$unpacked.part" || fail "cannot unpack $tarball"
+echo "$pinned" >"$unpacked.part/.integrity"
+mv "$unpacked.part" "$unpacked"
