@@ -180,6 +180,37 @@ const CASES = {
     console.log('ok: status 1 and no output');
   },
 
+  // Windows takes an unquoted program path up to each blank in turn, so
+  // C:\Program.exe comes before C:\Program Files\...: quoting the program
+  // is the cure.
+  'node.ProgramPathWithBlanksNeedsQuotes': () => {
+    const folder = fs.mkdtempSync(path.join(workDir, 'blanks-'));
+    const program = path.join(folder, 'folder with blanks', 'test_child.exe');
+    fs.mkdirSync(path.dirname(program));
+    fs.copyFileSync(path.join(plainshDir, 'test_child.exe'), program);
+    const quoted = `"${program}" line a`;
+    const unquoted = `${program} line a`;
+    const direct = runThrough(plainsh, quoted);
+    assert.equal(direct.status, 0, 'quoted: status');
+    assert.deepEqual(direct.stdout, expectedLine(quoted), `quoted: the child got ${show(direct.stdout)}`);
+    // Unquoted, the program is found at the last blank. Wine then hands the
+    // child its path in quotes, where Windows leaves the line as it is.
+    const found = runThrough(plainsh, unquoted);
+    assert.equal(found.status, 0, 'unquoted: status');
+    assert.ok(found.stdout.equals(expectedLine(unquoted)) || found.stdout.equals(expectedLine(quoted)),
+      `unquoted: the child got ${show(found.stdout)}`);
+    // A program at the first blank runs in its place, given "with" as its
+    // first word, which test_child.exe knows nothing of: it prints nothing.
+    fs.copyFileSync(path.join(plainshDir, 'test_child.exe'), path.join(folder, 'folder.exe'));
+    const shadowed = runThrough(plainsh, unquoted);
+    assert.equal(shadowed.status, 0, 'unquoted, shadowed: a child ran');
+    assert.equal(shadowed.stdout.length, 0, `unquoted, shadowed: ${show(shadowed.stdout)}`);
+    const stillQuoted = runThrough(plainsh, quoted);
+    assert.deepEqual(stillQuoted.stdout, expectedLine(quoted), 'quoted, with folder.exe beside');
+    fs.rmSync(folder, { recursive: true, force: true });
+    console.log('ok: the quoted path runs its program; unquoted, folder.exe ran in its place');
+  },
+
   // The same texts through cmd.exe, recorded for the comparison in the
   // README: only plainsh's column is checked. cmd.exe runs in a folder of
   // its own, where its redirections may leave files, and finds the child by
