@@ -278,7 +278,7 @@ TEST(Platform, RunsOnTheWindowsItIsRegisteredFor) {
 }
 
 // On 64-bit Windows only: plainsh is a 32-bit program under WoW64.
-TEST(Wow64, SixtyFourBitChildRunsAsFromAny) {
+TEST(Wow64, SixtyFourBitChildRunsLikeAnyOther) {
   ASSERT_TRUE(RunsUnderWow64());
   RunResult const line =
       RunPlainsh("plainsh -c test_child64.exe line \\\"a b\\\" c\\");
