@@ -35,15 +35,32 @@ const TEXTS = [
   ['a command near the 25599-byte limit', 'x'.repeat(LIMIT - LINE.length - 1)],
 ];
 
+// Texts outside the ANSI code page, given to `test_child.exe wline`, which
+// writes its command line in UTF-16: each must reach it code unit for code
+// unit.
+const WLINE = 'test_child.exe wline ';
+const UNICODE_TEXTS = [
+  ['Greek, Cyrillic, CJK and Hangul', 'λόγος привет 中文 한국어'],
+  ['in quoted groups, with escaped quotes', '"λόγος \\"привет\\"" \\"中文\\" "한국어"'],
+  ['before a trailing backslash', '"C:\\привет\\\\" C:\\中文\\'],
+  ['outside the BMP', '😀 𝄞 "𠀀 𝒳"'],
+  ['Hebrew and Arabic', 'עברית "مرحبا بالعالم"'],
+  ['combining marks', 'e\u0301 "a\u0308\u0323"'],
+  ['no-break space, U+2028, U+FEFF, U+FFFD', 'a\u00a0b \u2028 "\ufeff\ufffd"'],
+  ['a command at the limit in UTF-8 bytes', '中'.repeat(5000) +
+    'x'.repeat(LIMIT - WLINE.length - 3 * 5000 - 1)],
+];
+
 // What the child is expected to print: its command line, in the ANSI code
-// page (1252, which Latin-1 matches for these characters).
+// page (1252, which Latin-1 matches for these characters) for `line`, in
+// UTF-16 for `wline`.
 function expectedLine(command) {
-  return Buffer.from(command + ' ', 'latin1');
+  return Buffer.from(command + ' ', command.startsWith(WLINE) ? 'utf16le' : 'latin1');
 }
 
-function show(buffer) {
-  const text = buffer.toString('latin1');
-  return text.length > 120 ? `${text.slice(0, 60)}…(${text.length} bytes)` : JSON.stringify(text);
+function show(buffer, encoding = 'latin1') {
+  const text = buffer.toString(encoding);
+  return text.length > 120 ? `${text.slice(0, 60)}…(${text.length} units)` : JSON.stringify(text);
 }
 
 // Bytes of every value, CR, LF, ^Z and NUL among them, in no regular order.
@@ -68,12 +85,13 @@ function runThrough(shell, command, options = {}) {
   });
 }
 
-function checkTexts(run) {
-  for (const [why, text] of TEXTS) {
-    const command = LINE + text;
+function checkTexts(run, texts = TEXTS, head = LINE) {
+  for (const [why, text] of texts) {
+    const command = head + text;
     const result = run(command);
     assert.equal(result.status, 0, `${why}: status`);
-    assert.deepEqual(result.stdout, expectedLine(command), `${why}: the child got ${show(result.stdout)}`);
+    assert.deepEqual(result.stdout, expectedLine(command),
+      `${why}: the child got ${show(result.stdout, head === WLINE ? 'utf16le' : 'latin1')}`);
     assert.equal(result.stderr.length, 0, `${why}: standard error`);
     console.log(`ok: ${why}`);
   }
@@ -109,11 +127,14 @@ function npm(folder, args) {
 // A script that holds cmd.exe's syntax characters and both kinds of quoting.
 const NPM_SCRIPT = 'test_child.exe line a&b|c<d>e^f %PATH% !x! (g) "h i" \\"j\\" k\\';
 
-function checkNpmRun(folder, extraArgs) {
+// A script whose arguments hold text outside the ANSI code page.
+const NPM_UNICODE_SCRIPT = 'test_child.exe wline λόγος "привет мир" 中文 한국어 😀 \\"עברית\\" e\u0301';
+
+function checkNpmRun(folder, extraArgs, script = NPM_SCRIPT) {
   const result = npm(folder, ['run', '--silent', 'syntax', ...extraArgs]);
   assert.equal(result.status, 0, `npm run: status; stderr: ${result.stderr}`);
-  assert.deepEqual(result.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(result.stdout)}`);
-  console.log(`ok: the script reached the child as written: ${NPM_SCRIPT}`);
+  assert.deepEqual(result.stdout, expectedLine(script), `the child got ${show(result.stdout)}`);
+  console.log(`ok: the script reached the child as written: ${script}`);
   fs.rmSync(folder, { recursive: true, force: true });
 }
 
@@ -126,6 +147,17 @@ const CASES = {
       results.set(LINE + text, await execSync(LINE + text));
     }
     checkTexts((command) => results.get(command));
+  },
+
+  'node.UnicodeSpawnSyncKeepsEveryText': () =>
+    checkTexts((command) => runThrough(plainsh, command), UNICODE_TEXTS, WLINE),
+
+  'node.UnicodeExecKeepsEveryText': async () => {
+    const results = new Map();
+    for (const [, text] of UNICODE_TEXTS) {
+      results.set(WLINE + text, await execSync(WLINE + text));
+    }
+    checkTexts((command) => results.get(command), UNICODE_TEXTS, WLINE);
   },
 
   'node.ChildStatusIsNotPassedOn': () => {
@@ -219,19 +251,21 @@ const CASES = {
     const folder = fs.mkdtempSync(path.join(workDir, 'cmd-'));
     const env = { ...process.env, PATH: `${plainshDir};${process.env.PATH}` };
     const rows = ['| command text | cmd.exe | plainsh.exe |', '|---|---|---|'];
-    for (const [why, text] of TEXTS) {
-      const command = LINE + text;
+    const texts = [...TEXTS.map((row) => [...row, LINE]), ...UNICODE_TEXTS.map((row) => [...row, WLINE])];
+    for (const [why, text, head] of texts) {
+      const command = head + text;
       const viaPlainsh = runThrough(plainsh, command);
       assert.deepEqual(viaPlainsh.stdout, expectedLine(command), `${why}: plainsh changed it`);
       // cmd.exe adds no space after the command: that alone is no change.
       const viaCmd = runThrough('cmd.exe', command, { cwd: folder, env });
+      const encoding = head === WLINE ? 'utf16le' : 'latin1';
       const cmdKept = viaCmd.stdout.equals(expectedLine(command)) ||
-        viaCmd.stdout.equals(Buffer.from(command, 'latin1'));
+        viaCmd.stdout.equals(Buffer.from(command, encoding));
       const got = viaCmd.stdout.length ? viaCmd.stdout : Buffer.from(
         `(no child; status ${viaCmd.status}) ${viaCmd.stderr.toString('latin1').trim()}`.trim(), 'latin1');
       const shown = text.length > 60 ? why : `\`${text.replace(/\t/g, '\\t')}\``;
       const cell = (value) => value.replace(/\|/g, '\\|');
-      rows.push(`| ${cell(shown)} | ${cmdKept ? 'kept' : `changed: ${cell(show(got))}`} | kept |`);
+      rows.push(`| ${cell(shown)} | ${cmdKept ? 'kept' : `changed: ${cell(show(got, viaCmd.stdout.length ? encoding : 'latin1'))}`} | kept |`);
     }
     const table = rows.join('\n') + '\n';
     fs.writeFileSync(path.join(workDir, 'cmd-comparison.md'), table);
@@ -248,6 +282,11 @@ const CASES = {
     const folder = npmProject('npmrc', NPM_SCRIPT);
     fs.writeFileSync(path.join(folder, '.npmrc'), `script-shell=${plainsh}\n`);
     checkNpmRun(folder, []);
+  },
+
+  'npm.UnicodeScript': () => {
+    const folder = npmProject('unicode', NPM_UNICODE_SCRIPT);
+    checkNpmRun(folder, [`--script-shell=${plainsh}`], NPM_UNICODE_SCRIPT);
   },
 
   'npm.ConfigSet': () => {

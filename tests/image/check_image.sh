@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built plainsh.exe: check_image.sh IMAGE OBJDUMP WINDRES VERSION
 # PE32 for i386, a console program for Windows 3.10 and later, KERNEL32.dll
-# its only import, hardening flags, no timestamp, the version resource, and
-# at most 4096 bytes.
+# its only import, hardening flags, no timestamp, the version resource, the
+# manifest, and at most 4608 bytes.
 set -u
 image=$1 objdump=$2 windres=$3 version=$4
 failures=0
@@ -36,7 +36,7 @@ check "no link timestamp" has '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970' \
   "$headers"
 check "dynamic base (0x40), NX (0x100), no SEH (0x400) in $flags" \
   test $((0x$flags & 0x540)) -eq $((0x540))
-check "at most 4096 bytes ($size)" test "$size" -le 4096
+check "at most 4608 bytes ($size)" test "$size" -le 4608
 check "FILEVERSION $spaced" has "^ FILEVERSION $spaced\$" "$resource"
 check "PRODUCTVERSION $spaced" has "^ PRODUCTVERSION $spaced\$" "$resource"
 for value in "FileVersion\", \"$spaced\"" "ProductVersion\", \"$spaced\"" \
@@ -45,6 +45,8 @@ for value in "FileVersion\", \"$spaced\"" "ProductVersion\", \"$spaced\"" \
   'CompanyName", "[^"]+"' 'LegalCopyright", "[^"]+"'; do
   check "resource string $value" has "VALUE \"$value" "$resource"
 done
+
+check "manifest" "$(dirname "$0")/check_manifest.py" "$image"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

@@ -1,10 +1,13 @@
 // The child that the end-to-end tests start through plainsh. Its first word
 // says what to do; it reports through the raw Win32 handles so that the
 // tests see the bytes exactly, with no runtime translation.
+// `line` writes its command line in its ANSI code page, `wline` in UTF-16
+// (little-endian code units, as Windows holds it).
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -26,6 +29,11 @@ int main(int argc, char **argv) {
 
   if (!std::strcmp(mode, "line")) {  // the command line exactly as it came
     Write(STD_OUTPUT_HANDLE, GetCommandLineA());
+  } else if (!std::strcmp(mode, "wline")) {
+    wchar_t const *const line = GetCommandLineW();
+    std::size_t const bytes = std::wcslen(line) * sizeof *line;
+    Write(STD_OUTPUT_HANDLE, reinterpret_cast<char const *>(line),
+          static_cast<DWORD>(bytes));
   } else if (!std::strcmp(mode, "exit")) {
     return std::atoi(operand);
   } else if (!std::strcmp(mode, "stderr")) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -58,27 +59,31 @@ void ReadAll(HANDLE const pipe, std::string &into) {
   }
 }
 
-RunResult RunPlainsh(std::string const &commandLine,
-                     RunOptions const &options = {}) {
-  RunResult result;
-  std::string writable = commandLine;  // CreateProcessA may write to it
-  Pipe const in = MakePipe(true), out = MakePipe(false), err = MakePipe(false);
+// The image under test: plainsh.exe unless PLAINSH_TEST_IMAGE names another
+// program beside this one.
+std::string PlainshImage() {
+  char name[MAX_PATH] = "";
+  DWORD const length =
+      GetEnvironmentVariableA("PLAINSH_TEST_IMAGE", name, sizeof name);
+  return Sibling(length && length < sizeof name ? name : "plainsh.exe");
+}
 
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = options.absent == Absent::Input ? nullptr : in.read;
-  startup.hStdOutput = options.absent == Absent::Output ? nullptr : out.write;
-  startup.hStdError = options.absent == Absent::Error ? nullptr : err.write;
+// Starts plainsh with the three handles given; true if it started.
+using Starter = std::function<bool(HANDLE input, HANDLE output, HANDLE error,
+                                   PROCESS_INFORMATION &plainsh)>;
+
+RunResult Run(Starter const &start, RunOptions const &options) {
+  RunResult result;
+  Pipe const in = MakePipe(true), out = MakePipe(false), err = MakePipe(false);
   PROCESS_INFORMATION plainsh = {};
-  std::string const program = Sibling("plainsh.exe");
-  BOOL const started =
-      CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE,
-                     0, nullptr, options.directory, &startup, &plainsh);
+  bool const started =
+      start(options.absent == Absent::Input ? nullptr : in.read,
+            options.absent == Absent::Output ? nullptr : out.write,
+            options.absent == Absent::Error ? nullptr : err.write, plainsh);
   CloseHandle(in.read);
   CloseHandle(out.write);
   CloseHandle(err.write);
-  EXPECT_TRUE(started) << "cannot start " << program;
+  EXPECT_TRUE(started) << "cannot start " << PlainshImage();
   if (started) {
     std::thread outThread(ReadAll, out.read, std::ref(result.out));
     std::thread errThread(ReadAll, err.read, std::ref(result.err));
@@ -91,7 +96,7 @@ RunResult RunPlainsh(std::string const &commandLine,
               static_cast<DWORD>(options.input.size()), &written, nullptr);
     CloseHandle(in.write);
     if (WaitForSingleObject(plainsh.hProcess, 60000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "plainsh did not end: " << commandLine;
+      ADD_FAILURE() << "plainsh did not end";
       TerminateProcess(plainsh.hProcess, 0xDEAD);
     }
     outThread.join();
@@ -105,6 +110,69 @@ RunResult RunPlainsh(std::string const &commandLine,
   CloseHandle(out.read);
   CloseHandle(err.read);
   return result;
+}
+
+// plainsh started as an ANSI host starts it, with CreateProcessA.
+RunResult RunPlainsh(std::string const &commandLine,
+                     RunOptions const &options = {}) {
+  return Run(
+      [&](HANDLE const input, HANDLE const output, HANDLE const error,
+          PROCESS_INFORMATION &plainsh) {
+        std::string writable = commandLine;  // CreateProcessA may write to it
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = output;
+        startup.hStdError = error;
+        return CreateProcessA(PlainshImage().c_str(), writable.data(), nullptr,
+                              nullptr, TRUE, 0, nullptr, options.directory,
+                              &startup, &plainsh) != FALSE;
+      },
+      options);
+}
+
+// plainsh started as a Unicode host starts it, with CreateProcessW.
+RunResult RunPlainshW(std::wstring const &commandLine) {
+  return Run(
+      [&](HANDLE const input, HANDLE const output, HANDLE const error,
+          PROCESS_INFORMATION &plainsh) {
+        std::wstring writable = commandLine;  // CreateProcessW may write to it
+        std::string const image = PlainshImage();
+        std::wstring const program(image.begin(), image.end());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = output;
+        startup.hStdError = error;
+        return CreateProcessW(program.c_str(), writable.data(), nullptr,
+                              nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                              &plainsh) != FALSE;
+      },
+      {});
+}
+
+// What the child's `wline` wrote: its command line in UTF-16.
+std::wstring Utf16(std::string const &bytes) {
+  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+  return text;
+}
+
+// Shown as code points, so that a failure says which unit differs.
+std::string CodePoints(std::wstring const &text) {
+  std::string shown;
+  char unit[8];
+  for (wchar_t const c : text) {
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      wsprintfA(unit, "<%04X>", static_cast<unsigned>(c));
+      shown += unit;
+    }
+  }
+  return shown;
 }
 
 // A file name in the temporary folder that no file has yet.
@@ -329,8 +397,98 @@ TEST(Wow64, System32IsRedirectedAndSysnativeIsNot) {
   EXPECT_TRUE(DeleteFileA(native.c_str()));
 }
 
+// A Unicode host's command reaches the child code unit for code unit: the
+// manifest makes plainsh's code page UTF-8, and CreateProcessA hands the
+// child the UTF-16 again.
+TEST(Unicode, HostTextsReachTheChildExactly) {
+  struct Case {
+    char const *why;
+    wchar_t const *words;  // after `test_child.exe wline` on plainsh's line
+    wchar_t const *child;  // what the child gets after `test_child.exe wline`
+  } const cases[] = {
+      {"Greek, Cyrillic, CJK and Hangul", L"λόγος привет 中文 한국어",
+       L"λόγος привет 中文 한국어"},
+      {"in quoted groups", L"\"λόγος привет\" \"中文\t한국어\"",
+       L"λόγος привет 中文\t한국어"},
+      {"next to escaped quotes", L"\\\"中文\\\" \"\\\"한국어 λ\\\"\"",
+       L"\"中文\" \"한국어 λ\""},
+      {"before a trailing backslash", L"\"C:\\привет\\\\\" C:\\中文\\",
+       L"C:\\привет\\ C:\\中文\\"},
+      {"outside the BMP", L"😀 𝄞 \"𠀀 𝒳\"", L"😀 𝄞 𠀀 𝒳"},
+      {"Hebrew and Arabic", L"עברית \"مرحبا بالعالم\"", L"עברית مرحبا بالعالم"},
+      {"combining marks", L"e\u0301 \"a\u0308\u0323 x\"",
+       L"e\u0301 a\u0308\u0323 x"},
+      {"no-break space, U+2028, U+FEFF, U+FFFD",
+       L"a\u00a0b \u2028 \"\ufeff\ufffd\"", L"a\u00a0b \u2028 \ufeff\ufffd"},
+  };
+  std::wstring const head = L"test_child.exe wline ";
+  for (Case const &c : cases) {
+    RunResult const run = RunPlainshW(L"plainsh -c " + head + c.words);
+    EXPECT_EQ(run.status, 0u) << c.why;
+    std::wstring const expected = head + c.child + L" ";
+    EXPECT_EQ(Utf16(run.out), expected)
+        << c.why << ": " << CodePoints(Utf16(run.out));
+  }
+}
+
+TEST(Unicode, ProgramPathOutsideTheCodePageRuns) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  std::wstring const folder = std::wstring(temp) +
+                              L"plainsh Ωμέγα 中文 папка " +
+                              std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  std::string const child = Sibling("test_child.exe");
+  std::wstring const program = folder + L"\\test_child.exe";
+  ASSERT_TRUE(CopyFileW(std::wstring(child.begin(), child.end()).c_str(),
+                        program.c_str(), FALSE));
+  // The escaped quotes reach the child's command line, where they group
+  // the program's path.
+  RunResult const run =
+      RunPlainshW(L"plainsh -c \\\"" + program + L"\\\" wline x");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(Utf16(run.out), L"\"" + program + L"\" wline x ")
+      << CodePoints(Utf16(run.out));
+  DeleteFileW(program.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// An ANSI host's bytes go to UTF-16 and back to its code page unchanged.
+TEST(Unicode, AnsiHostLosesNothing) {
+  ASSERT_EQ(GetACP(), 1252u);
+  std::string upper;
+  for (int byte = 0x80; byte <= 0xff; ++byte) {
+    upper += static_cast<char>(byte);
+    if (byte % 16 == 15) {
+      upper += ' ';
+    }
+  }
+  RunResult const run = RunPlainsh("plainsh -c test_child.exe line " + upper);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, "test_child.exe line " + upper);
+}
+
+// The limit is on the UTF-8 text: a CJK character takes three of its bytes.
+TEST(Unicode, LimitCountsUtf8Bytes) {
+  std::wstring const head = L"test_child.exe wline ";
+  std::size_t const cjk = 5000;  // 15000 bytes
+  std::wstring const fits =
+      head + std::wstring(cjk, L'中') +
+      std::wstring(25599 - head.size() - 3 * cjk - 1, L'x');
+  RunResult const run = RunPlainshW(L"plainsh -c " + fits);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(Utf16(run.out), fits + L" ");
+
+  for (wchar_t const *const more : {L"x", L"é", L"中"}) {
+    RunResult const over = RunPlainshW(L"plainsh -c " + fits + more);
+    EXPECT_EQ(over.status, 1u) << CodePoints(more);
+    EXPECT_EQ(over.out, "") << CodePoints(more);
+  }
+}
+
 // Registered to run with LC_ALL=ja_JP.UTF-8, which gives Wine's programs the
-// Japanese code page; elsewhere it is skipped.
+// Japanese code page; elsewhere it is skipped. It runs the image without the
+// manifest: with it, plainsh's code page is UTF-8 whatever the system's.
 TEST(CodePage932, DoubleByteCharactersAreNeverBroken) {
   if (GetACP() != 932) {
     GTEST_SKIP() << "needs code page 932";
@@ -343,6 +501,13 @@ TEST(CodePage932, DoubleByteCharactersAreNeverBroken) {
   EXPECT_EQ(run.out,
             "test_child.exe line \x81\x5C"
             "a b \x95\x5C ");
+
+  // The image under test runs in code page 932 itself, as plainsh does
+  // without its manifest: a character outside the code page is lost.
+  RunResult const lossy =
+      RunPlainshW(L"plainsh -c test_child.exe wline \u0101");
+  EXPECT_EQ(lossy.status, 0u);
+  EXPECT_NE(Utf16(lossy.out), L"test_child.exe wline \u0101 ");
 }
 
 }  // namespace
