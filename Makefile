@@ -16,13 +16,17 @@ FUZZ_SECONDS ?= 60
 build: tools
 	cmake --preset win32
 	cmake --build --preset win32 --target plainsh
+	cmake --preset x64
+	cmake --build --preset x64 --target plainsh
 
 test: tools
 	cmake --workflow --preset host
 	cmake --workflow --preset sanitize
 	cmake --workflow --preset win32
 	cmake --workflow --preset win32-clang
-	-for prefix in build/win32*/wineprefix build/win32*/wineprefix64; do \
+	cmake --workflow --preset x64
+	cmake --workflow --preset x64-clang
+	-for prefix in build/*/wineprefix build/*/wineprefix64; do \
 	  [ ! -d $$prefix ] || WINEPREFIX=$(CURDIR)/$$prefix wineserver -k 2>/dev/null; \
 	done; true
 
@@ -39,13 +43,17 @@ fuzz: tools
 dist: tools
 	cmake --preset win32
 	cmake --build --preset win32 --target dist
+	cmake --preset x64
+	cmake --build --preset x64 --target dist
 
 bench: tools
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 --target bench_programs
+	cmake --preset x64 >/dev/null
+	cmake --build --preset x64 --target bench_programs
 	cmake --preset host >/dev/null
 	cmake --build --preset host --target split_join_bench
-	scripts/bench.sh build/win32 build/host
+	scripts/bench.sh build/win32 build/x64 build/host
 
 tools:
 	@for need in $(NEEDED); do \

@@ -1,38 +1,44 @@
 #!/usr/bin/env bash
-# `make bench`: bench.sh WIN32_BUILD HOST_BUILD [ROUNDS [STARTS_PER_ROUND]]
-# Times process starts under Wine through each way of running a child, shows
-# plainsh's image size and imports, then times the split and the join on the
-# host. It only reports: no timing ever fails it.
+# `make bench`: bench.sh WIN32_BUILD X64_BUILD HOST_BUILD [ROUNDS [STARTS_PER_ROUND]]
+# Times process starts under Wine through each way of running a child: the
+# i386 image in a 32-bit prefix, the x64 image in a 64-bit one, each against
+# the floor runner and the others built for its own architecture. Shows each
+# image's size and imports, then times the split and the join on the host.
+# It only reports: no timing ever fails it.
 set -eu
 trap 'echo "bench.sh: failed (status $?): $BASH_COMMAND" >&2' ERR
 win32=$(cd "$1" && pwd)
-host=$(cd "$2" && pwd)
-rounds=${3:-30}
-per_round=${4:-5}
-export WINEPREFIX=$win32/wineprefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-"$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX"
-# A persistent server, so that no start pays for bringing Wine up. The one
-# that created the prefix, or that ran the tests, may still be ending, and a
-# second server does not start beside it.
-wineserver -w
-wineserver -p
-wine "$win32/bench_child.exe" </dev/null >/dev/null 2>&1
+x64=$(cd "$2" && pwd)
+host=$(cd "$3" && pwd)
+rounds=${4:-30}
+per_round=${5:-5}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-echo "## Process starts under $(wine --version), $(nproc) cores"
-echo
-wine "$win32/bench_driver.exe" "$rounds" "$per_round" </dev/null 2>&1
-wineserver -k || true
+time_starts() {  # time_starts BUILD WINEARCH PREFIX TRIPLE
+  local build=$1
+  export WINEARCH=$2 WINEPREFIX=$build/$3
+  "$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX"
+  # A persistent server, so that no start pays for bringing Wine up. The one
+  # that created the prefix, or that ran the tests, may still be ending, and
+  # a second server does not start beside it.
+  wineserver -w
+  wineserver -p
+  wine "$build/bench_child.exe" </dev/null >/dev/null 2>&1
 
-echo
-echo "## plainsh.exe"
-echo
-echo "size: $(stat -c %s "$win32/plainsh.exe") bytes"
-echo "imports: $(i686-w64-mingw32-objdump -p "$win32/plainsh.exe" |
-  awk '/DLL Name:/ { dll = $3 } /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z]/ { print dll "!" $3 }' |
-  paste -sd ' ')"
+  echo "## $(basename "$build"): process starts under $(wine --version), $(nproc) cores, $WINEARCH prefix"
+  echo
+  wine "$build/bench_driver.exe" "$rounds" "$per_round" </dev/null 2>&1
+  wineserver -k || true
+  echo
+  echo "size of plainsh.exe: $(stat -c %s "$build/plainsh.exe") bytes"
+  echo "imports: $("$4-objdump" -p "$build/plainsh.exe" |
+    awk '/DLL Name:/ { dll = $3 } /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z]/ { print dll "!" $3 }' |
+    paste -sd ' ')"
+  echo
+}
+time_starts "$win32" win32 wineprefix i686-w64-mingw32
+time_starts "$x64" win64 wineprefix64 x86_64-w64-mingw32
 
-echo
 echo "## Split and join on the host (time_per_byte in seconds)"
 echo
 "$host/bench/split_join_bench" --benchmark_min_time=0.05 2>&1

@@ -16,17 +16,19 @@ format)
   ;;
 tidy)
   # The host build compiles everything but the Win32 start-up and Windows
-  # tests; those are checked for the i686 MinGW-w64 target with its headers.
+  # tests; those are checked for both MinGW-w64 targets with their headers.
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   printf '%s\n' $host_files |
     xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build"
   GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
-  cxx=$(ls -d /usr/lib/gcc/i686-w64-mingw32/*/include/c++ | head -n 1)
-  printf '%s\n' src/startup_win32.cpp examples/*.cpp tests/win32/*.cpp \
-    bench/bench_*.cpp |
-    xargs -P "$(nproc)" -I{} clang-tidy --quiet {} -- \
-      --target=i686-w64-mingw32 -std=c++17 -Isrc -isystem "$GTEST_INCLUDE" \
-      -isystem "$cxx" -isystem "$cxx/i686-w64-mingw32"
+  for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
+    cxx=$(ls -d /usr/lib/gcc/$triple/*/include/c++ | head -n 1)
+    printf '%s\n' src/startup_win32.cpp examples/*.cpp tests/win32/*.cpp \
+      bench/bench_*.cpp |
+      xargs -P "$(nproc)" -I{} clang-tidy --quiet {} -- \
+        --target=$triple -std=c++17 -Isrc -isystem "$GTEST_INCLUDE" \
+        -isystem "$cxx" -isystem "$cxx/$triple"
+  done
   echo "clang-tidy: clean"
   ;;
 cppcheck)

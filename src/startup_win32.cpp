@@ -7,10 +7,22 @@
 #include "command_line.h"
 #include "run_command.h"
 
-// The record sizes that the Win32 ABI fixes for i386.
+// The record sizes that the Win32 ABI fixes for each architecture, and what
+// the entry needs of the stack: Windows may start a 32-bit program with the
+// stack aligned to only 4 bytes, where the x64 ABI always aligns it to 16.
+#if defined(__i386__)
 static_assert(sizeof(STARTUPINFOA) == 68, "STARTUPINFOA is 68 bytes");
 static_assert(sizeof(SECURITY_ATTRIBUTES) == 12,
               "SECURITY_ATTRIBUTES is 12 bytes");
+#define PLAINSH_ENTRY_STACK __attribute__((force_align_arg_pointer))
+#elif defined(__x86_64__)
+static_assert(sizeof(STARTUPINFOA) == 104, "STARTUPINFOA is 104 bytes");
+static_assert(sizeof(SECURITY_ATTRIBUTES) == 24,
+              "SECURITY_ATTRIBUTES is 24 bytes");
+#define PLAINSH_ENTRY_STACK
+#else
+#error "plainsh is built for i386 or x64"
+#endif
 
 void *AllocateBlock(std::size_t const bytes) {
   return HeapAlloc(GetProcessHeap(), 0, bytes);
@@ -22,9 +34,8 @@ bool IsLeadByte(unsigned char const byte) { return IsDBCSLeadByte(byte); }
 
 }  // namespace
 
-// Found by the linker under its default name. Windows may start a 32-bit
-// program with the stack aligned to only 4 bytes.
-extern "C" __attribute__((force_align_arg_pointer)) void mainCRTStartup() {
+// Found by the linker under its default name.
+extern "C" PLAINSH_ENTRY_STACK void mainCRTStartup() {
   char const *const commandLine = GetCommandLineA();
   std::size_t length = 0;
   while (commandLine[length]) {

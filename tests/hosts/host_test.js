@@ -243,6 +243,34 @@ const CASES = {
     console.log('ok: the quoted path runs its program; unquoted, folder.exe ran in its place');
   },
 
+  // The x64 image, from the x64 Node.js: a program only in the 64-bit
+  // System32 is found by its name and by its path, and there is no
+  // Sysnative for a 64-bit program.
+  'node.System32IsTheSixtyFourBitFolder': () => {
+    assert.equal(process.arch, 'x64', 'the x64 Node.js');
+    const windows = process.env.SystemRoot;
+    const name = 'plainsh_host_native_only.exe';
+    const system32 = path.join(windows, 'System32', name);
+    fs.copyFileSync(path.join(plainshDir, 'test_child.exe'), system32);
+    try {
+      assert.ok(!fs.existsSync(path.join(windows, 'SysWOW64', name)), 'the copy reached SysWOW64');
+      for (const [why, program, status] of [
+        ['by its name', name, 0],
+        ['by its System32 path', system32, 0],
+        ['by a Sysnative path', path.join(windows, 'Sysnative', name), 1],
+      ]) {
+        const command = `${program} line x`;
+        const result = runThrough(plainsh, command);
+        assert.equal(result.status, status, `${why}: status`);
+        assert.deepEqual(result.stdout, status ? Buffer.alloc(0) : expectedLine(command),
+          `${why}: the child got ${show(result.stdout)}`);
+        console.log(`ok: ${why}: status ${status}`);
+      }
+    } finally {
+      fs.rmSync(system32, { force: true });
+    }
+  },
+
   // The same texts through cmd.exe, recorded for the comparison in the
   // README: only plainsh's column is checked. cmd.exe runs in a folder of
   // its own, where its redirections may leave files, and finds the child by

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Checks the built plainsh.exe: check_image.sh IMAGE OBJDUMP WINDRES VERSION
-# PE32 for i386, a console program for Windows 3.10 and later, KERNEL32.dll
-# its only import, hardening flags, no timestamp, the version resource, the
+# Checks a built plainsh.exe: check_image.sh IMAGE ARCH OBJDUMP WINDRES VERSION
+# ARCH i386: PE32, a console program for Windows 3.10 and later, dynamic
+# base, NX and no SEH. ARCH x64: PE32+ for AMD64, a console program for
+# Windows 5.02 (the first 64-bit Windows) and later, dynamic base with
+# high-entropy addresses and NX. Both: KERNEL32.dll the only import, with
+# the nine functions plainsh calls, no timestamp, the version resource, the
 # manifest, and at most 4608 bytes.
 set -u
-image=$1 objdump=$2 windres=$3 version=$4
+image=$1 arch=$2 objdump=$3 windres=$4 version=$5
 failures=0
 check() {  # check WHAT COMMAND...
   local what=$1
@@ -18,24 +21,37 @@ check() {  # check WHAT COMMAND...
 }
 has() { grep -qE -- "$1" <<<"$2"; }
 
+case $arch in
+i386) format=pei-i386 magic=010b subsystem=3.10 flags_wanted=0x540 ;;
+x64) format=pei-x86-64 magic=020b subsystem=5.02 flags_wanted=0x160 ;;
+*) echo "FAILED: no such architecture: $arch"; exit 1 ;;
+esac
 headers=$("$objdump" -p "$image") || { echo "FAILED: cannot read $image"; exit 1; }
 resource=$("$windres" -i "$image" -O rc 2>&1)
 spaced=${version//./, }
 flags=$(awk '/^DllCharacteristics/ { print $2 }' <<<"$headers")
 size=$(stat -c %s "$image")
+imports=$(awk '/DLL Name:/ { dll = $3 }
+  /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z]/ { print dll "!" $3 }' <<<"$headers" |
+  sort | paste -sd ' ')
+wanted_imports=$(printf 'KERNEL32.dll!%s\n' CloseHandle CreateProcessA \
+  ExitProcess GetCommandLineA GetProcessHeap GetStdHandle HeapAlloc \
+  IsDBCSLeadByte WaitForSingleObject | sort | paste -sd ' ')
 
-check "PE32 for i386" has 'file format pei-i386' "$headers"
+check "$format" has "file format $format\$" "$headers"
+check "optional header magic $magic" has "^Magic[[:space:]]+$magic" "$headers"
 check "console subsystem" has '^Subsystem[[:space:]]+00000003' "$headers"
-check "subsystem version 3.10" has \
-  '^MajorSubsystemVersion[[:space:]]+3$' "$headers"
-check "subsystem minor version 10" has \
-  '^MinorSubsystemVersion[[:space:]]+10$' "$headers"
+check "subsystem version $subsystem" has \
+  "^MajorSubsystemVersion[[:space:]]+${subsystem%.*}\$" "$headers"
+check "subsystem minor version ${subsystem#*.}" has \
+  "^MinorSubsystemVersion[[:space:]]+$((10#${subsystem#*.}))\$" "$headers"
 check "KERNEL32.dll is the only import" \
   test "$(grep 'DLL Name:' <<<"$headers" | awk '{ print $3 }')" = KERNEL32.dll
+check "the nine functions: $imports" test "$imports" = "$wanted_imports"
 check "no link timestamp" has '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970' \
   "$headers"
-check "dynamic base (0x40), NX (0x100), no SEH (0x400) in $flags" \
-  test $((0x$flags & 0x540)) -eq $((0x540))
+check "DLL characteristics $flags_wanted in $flags" \
+  test $((0x$flags & flags_wanted)) -eq $((flags_wanted))
 check "at most 4608 bytes ($size)" test "$size" -le 4608
 check "FILEVERSION $spaced" has "^ FILEVERSION $spaced\$" "$resource"
 check "PRODUCTVERSION $spaced" has "^ PRODUCTVERSION $spaced\$" "$resource"

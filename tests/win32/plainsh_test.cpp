@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -335,66 +336,111 @@ bool RunsUnderWow64() {
   return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-// The tests run once on 32-bit Windows and once on 64-bit Windows, as WINEARCH
-// says (Wine hands the variable on); each run must be on the kind it names.
+// The i386 image's tests run once on 32-bit Windows and once on 64-bit
+// Windows, the x64 image's on 64-bit Windows, as WINEARCH says (Wine hands
+// the variable on); each run must be on the kind it names.
 TEST(Platform, RunsOnTheWindowsItIsRegisteredFor) {
   char arch[16] = "";
   GetEnvironmentVariableA("WINEARCH", arch, sizeof arch);
   ASSERT_TRUE(!std::strcmp(arch, "win32") || !std::strcmp(arch, "win64"))
       << "WINEARCH is \"" << arch << "\"";
-  EXPECT_EQ(RunsUnderWow64(), !std::strcmp(arch, "win64")) << arch;
+  bool const win64 = !std::strcmp(arch, "win64");
+  EXPECT_TRUE(win64 || sizeof(void *) == 4) << "a 64-bit test on " << arch;
+  EXPECT_EQ(RunsUnderWow64(), win64 && sizeof(void *) == 4) << arch;
 }
 
-// On 64-bit Windows only: plainsh is a 32-bit program under WoW64.
-TEST(Wow64, SixtyFourBitChildRunsLikeAnyOther) {
-  ASSERT_TRUE(RunsUnderWow64());
+// A child of the other architecture than plainsh's runs as any other: its
+// exact line, binary standard input and output, its errors on standard
+// output, and status 0 whatever its own.
+void ChildRunsLikeAnyOther(std::string const &child) {
   RunResult const line =
-      RunPlainsh("plainsh -c test_child64.exe line \\\"a b\\\" c\\");
+      RunPlainsh("plainsh -c " + child + " line \\\"a b\\\" c\\");
   EXPECT_EQ(line.status, 0u);
-  EXPECT_EQ(line.out, "test_child64.exe line \"a b\" c\\ ");
+  EXPECT_EQ(line.out, child + " line \"a b\" c\\ ");
 
   RunOptions options;
   options.input = std::string("binary\0\r\n\x1a\xff", 11);
-  RunResult const cat = RunPlainsh("plainsh -c test_child64.exe cat", options);
+  RunResult const cat = RunPlainsh("plainsh -c " + child + " cat", options);
   EXPECT_EQ(cat.status, 0u);
   EXPECT_EQ(cat.out, options.input);
 
-  RunResult const errors =
-      RunPlainsh("plainsh -c test_child64.exe stderr oops");
+  RunResult const errors = RunPlainsh("plainsh -c " + child + " stderr oops");
   EXPECT_EQ(errors.out, "oops");
   EXPECT_EQ(errors.err, "");
 
-  EXPECT_EQ(RunPlainsh("plainsh -c test_child64.exe exit 7").status, 0u);
+  EXPECT_EQ(RunPlainsh("plainsh -c " + child + " exit 7").status, 0u);
+}
+
+struct FolderCase {
+  char const *why;
+  std::string command;
+  DWORD status;
+};
+
+// Each way of naming the program gives the status it should, and where it
+// runs, the child's exact line.
+void CheckFolderCases(std::initializer_list<FolderCase> const cases) {
+  for (FolderCase const &c : cases) {
+    RunResult const run = RunPlainsh("plainsh -c " + c.command + " line x");
+    EXPECT_EQ(run.status, c.status) << c.why;
+    EXPECT_EQ(run.out, c.status ? "" : c.command + " line x ") << c.why;
+  }
+}
+
+std::string WindowsFolder() {
+  char windows[MAX_PATH];
+  EXPECT_NE(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+  return windows;
+}
+
+// On 64-bit Windows only: the i386 image is a 32-bit program under WoW64.
+TEST(Wow64, SixtyFourBitChildRunsLikeAnyOther) {
+  ASSERT_TRUE(RunsUnderWow64());
+  ChildRunsLikeAnyOther("test_child64.exe");
 }
 
 // For a 32-bit program System32 is SysWOW64, for CreateProcessA's search and
 // for a path alike; Sysnative is the way to the 64-bit folder.
 TEST(Wow64, System32IsRedirectedAndSysnativeIsNot) {
   ASSERT_TRUE(RunsUnderWow64());
-  char windows[MAX_PATH];
-  ASSERT_NE(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+  std::string const windows = WindowsFolder();
   std::string const name = "plainsh_test_native_only.exe";
-  std::string const native = std::string(windows) + "\\Sysnative\\" + name;
-  std::string const system32 = std::string(windows) + "\\System32\\" + name;
+  std::string const native = windows + "\\Sysnative\\" + name;
+  std::string const system32 = windows + "\\System32\\" + name;
   ASSERT_TRUE(
       CopyFileA(Sibling("test_child64.exe").c_str(), native.c_str(), FALSE));
   EXPECT_FALSE(Exists(system32)) << "the copy reached SysWOW64";
-
-  struct Case {
-    char const *why;
-    std::string command;
-    DWORD status;
-  } const cases[] = {
+  CheckFolderCases({
       {"by its name", name, 1},
       {"by its System32 path", system32, 1},
       {"by its Sysnative path", native, 0},
-  };
-  for (Case const &c : cases) {
-    RunResult const run = RunPlainsh("plainsh -c " + c.command + " line x");
-    EXPECT_EQ(run.status, c.status) << c.why;
-    EXPECT_EQ(run.out, c.status ? "" : c.command + " line x ") << c.why;
-  }
+  });
   EXPECT_TRUE(DeleteFileA(native.c_str()));
+}
+
+// The x64 image only: a 64-bit program, on 64-bit Windows.
+TEST(X64, ThirtyTwoBitChildRunsLikeAnyOther) {
+  ASSERT_EQ(sizeof(void *), 8u);
+  ChildRunsLikeAnyOther("test_child32.exe");
+}
+
+// For a 64-bit program System32 is the 64-bit folder, found by the search and
+// by its path, and there is no Sysnative.
+TEST(X64, System32IsTheSixtyFourBitFolder) {
+  ASSERT_EQ(sizeof(void *), 8u);
+  std::string const windows = WindowsFolder();
+  std::string const name = "plainsh_test_native_only.exe";
+  std::string const system32 = windows + "\\System32\\" + name;
+  ASSERT_TRUE(
+      CopyFileA(Sibling("test_child.exe").c_str(), system32.c_str(), FALSE));
+  EXPECT_FALSE(Exists(windows + "\\SysWOW64\\" + name))
+      << "the copy reached SysWOW64";
+  CheckFolderCases({
+      {"by its name", name, 0},
+      {"by its System32 path", system32, 0},
+      {"by a Sysnative path", windows + "\\Sysnative\\" + name, 1},
+  });
+  EXPECT_TRUE(DeleteFileA(system32.c_str()));
 }
 
 // A Unicode host's command reaches the child code unit for code unit: the

@@ -1,9 +1,9 @@
-# What both cross builds for 32-bit Windows share: the target, the MinGW-w64
-# binutils and headers, and where libraries are looked for.
+# What every cross build for Windows shares: the target that the toolchain
+# file named (PLAINSH_TARGET_TRIPLE), the MinGW-w64 binutils and headers,
+# and where libraries are looked for.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${PLAINSH_TARGET_TRIPLE})
 
-set(PLAINSH_TARGET_TRIPLE i686-w64-mingw32)
 set(CMAKE_RC_COMPILER ${PLAINSH_TARGET_TRIPLE}-windres)
 set(CMAKE_OBJDUMP ${PLAINSH_TARGET_TRIPLE}-objdump)
 set(PLAINSH_AS ${PLAINSH_TARGET_TRIPLE}-as)
