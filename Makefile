@@ -40,11 +40,10 @@ fuzz: tools
 	cmake --build --preset sanitize
 	scripts/fuzz.sh build/sanitize $(FUZZ_SECONDS)
 
+# The i386 tree builds the x64 image too, for its zip and the npm package.
 dist: tools
 	cmake --preset win32
 	cmake --build --preset win32 --target dist
-	cmake --preset x64
-	cmake --build --preset x64 --target dist
 
 bench: tools
 	cmake --preset win32 >/dev/null

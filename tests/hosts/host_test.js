@@ -1,7 +1,8 @@
 // plainsh.exe as real host programs use it: Node.js's child_process with
-// `shell` set to plainsh.exe, and npm's run-script with `script-shell`.
+// `shell` set to plainsh.exe, and the run-script of npm, yarn and pnpm with
+// `script-shell`, plainsh's npm package installed as a dev dependency.
 // Run by the Windows node.exe under Wine:
-//   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [NPM_CLI]
+//   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [NPM_CLI YARN_CLI PNPM_CLI PACKAGE]
 // PLAINSH_DIR holds plainsh.exe and test_child.exe, which writes its own
 // command line (`line`), copies standard input to output (`cat`), writes to
 // standard error (`stderr`) or ends with a status (`exit`). The results go
@@ -13,7 +14,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [caseName, plainshDir, workDir, npmCli] = process.argv.slice(2);
+const [caseName, plainshDir, workDir, npmCli, yarnCli, pnpmCli, packageTarball] = process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
 const LIMIT = 25599; // the longest command text, its spaces included
 
@@ -124,6 +125,154 @@ function npm(folder, args) {
   return childProcess.spawnSync(process.execPath, [npmCli, ...args], { cwd: folder, env, windowsHide: true });
 }
 
+// A registry address where nothing answers: the tests reach no registry.
+const NO_REGISTRY = 'http://127.0.0.1:9/';
+
+// The package managers as the tests drive them: how each adds the package
+// from its tarball as a dev dependency, its lock file, the project file it
+// reads script-shell from and how, and its run-script. Each run keeps its
+// cache, store and (but for `config set`) its user configuration in the
+// project's own folder.
+const MANAGERS = {
+  npm: {
+    cli: () => npmCli,
+    add: (tarball) => ['install', '--save-dev', tarball, '--no-audit', '--no-fund'],
+    lock: 'package-lock.json',
+    rc: '.npmrc',
+    rcLines: (shell) => `registry=${NO_REGISTRY}\nscript-shell=${shell}\n`,
+    env: (folder) => ({
+      npm_config_userconfig: path.join(folder, 'user.npmrc'),
+      npm_config_cache: path.join(folder, 'cache'),
+    }),
+  },
+  yarn: {
+    cli: () => yarnCli,
+    add: (tarball) => ['add', '--dev', `file:${tarball}`, '--no-progress', '--non-interactive'],
+    lock: 'yarn.lock',
+    rc: '.yarnrc',
+    rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
+    env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
+  },
+  pnpm: {
+    cli: () => pnpmCli,
+    add: (tarball) => ['add', '-D', tarball],
+    lock: 'pnpm-lock.yaml',
+    rc: '.npmrc',
+    // Wine makes no links on its drives, which pnpm's own layout is made of:
+    // the tests lay node_modules out flat, as npm does.
+    rcLines: (shell) => `registry=${NO_REGISTRY}\nnode-linker=hoisted\nscript-shell=${shell}\n`,
+    env: (folder) => ({
+      npm_config_store_dir: path.join(folder, 'store'),
+      npm_config_cache_dir: path.join(folder, 'cache'),
+    }),
+  },
+};
+
+// The child is found on PATH: plainsh runs from the package's folder.
+const CHILD_ON_PATH = { PATH: `${plainshDir};${process.env.PATH}` };
+
+function runManager(name, folder, args, cwd = folder) {
+  const manager = MANAGERS[name];
+  const env = {
+    ...process.env,
+    ...CHILD_ON_PATH,
+    npm_config_update_notifier: 'false',
+    npm_config_registry: NO_REGISTRY,
+    ...manager.env(folder),
+  };
+  return childProcess.spawnSync(process.execPath, [manager.cli(), ...args], { cwd, env, windowsHide: true });
+}
+
+function managerProject(name, kind, script) {
+  const folder = fs.mkdtempSync(path.join(workDir, `${name}-${kind}-`));
+  fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
+    name: `plainsh-${name}-test`, version: '1.0.0', private: true, scripts: { syntax: script },
+  }, null, 2));
+  return folder;
+}
+
+function checked(result, what) {
+  assert.equal(result.status, 0,
+    `${what}: status ${result.status}; ${result.stderr.toString('latin1')} ${result.stdout.toString('latin1')}`);
+  return result;
+}
+
+// The package added from its tarball: the lock file records it, and its
+// images are those of the tarball.
+function addPackage(name, folder) {
+  checked(runManager(name, folder, MANAGERS[name].add(packageTarball)), `${name}: adding the package`);
+  const lock = fs.readFileSync(path.join(folder, MANAGERS[name].lock), 'utf8');
+  assert.match(lock, /plainsh/, `${MANAGERS[name].lock} records no plainsh`);
+  // npm and pnpm record the tarball's sha512 integrity, yarn 1 its sha1.
+  const digest = (algorithm, encoding) => require('node:crypto').createHash(algorithm)
+    .update(fs.readFileSync(packageTarball)).digest(encoding);
+  const hash = name === 'yarn' ? `#${digest('sha1', 'hex')}` : `sha512-${digest('sha512', 'base64')}`;
+  assert.ok(lock.includes(hash), `${MANAGERS[name].lock} lacks the tarball's ${hash}`);
+  const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
+  assert.ok(manifest.devDependencies && manifest.devDependencies.plainsh,
+    `package.json has no dev dependency on plainsh: ${JSON.stringify(manifest)}`);
+  for (const image of ['i386', 'x64']) {
+    assert.ok(fs.existsSync(path.join(folder, 'node_modules', 'plainsh', image, 'plainsh.exe')), `no ${image} image`);
+  }
+  console.log(`ok: ${name} added the package; ${MANAGERS[name].lock} records it`);
+}
+
+// The image for this Windows, relative to the project: what a project's
+// config names.
+const RELATIVE_IMAGE = `node_modules\\plainsh\\${process.env.PROCESSOR_ARCHITEW6432 ? 'x64' : 'i386'}\\plainsh.exe`;
+
+function checkScriptRuns(name, folder, cwd, script) {
+  const result = checked(runManager(name, folder, ['run', '--silent', 'syntax'], cwd), `${name} run`);
+  assert.deepEqual(result.stdout, expectedLine(script), `${name} from ${cwd}: the child got ${show(result.stdout)}`);
+  console.log(`ok: ${name} run from ${path.relative(folder, cwd) || 'the root'}: the script reached the child as written`);
+}
+
+function managerCases(name) {
+  return {
+    [`${name}.DevDependencyWithRelativeScriptShell`]: () => {
+      const folder = managerProject(name, 'relative', NPM_SCRIPT);
+      fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(RELATIVE_IMAGE));
+      addPackage(name, folder);
+      checkScriptRuns(name, folder, folder, NPM_SCRIPT);
+      const sub = path.join(folder, 'sub', 'folder');
+      fs.mkdirSync(sub, { recursive: true });
+      checkScriptRuns(name, folder, sub, NPM_SCRIPT);
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+
+    // The child's status is not plainsh's: the manager reports success.
+    [`${name}.ChildStatusIsNotReported`]: () => {
+      const folder = managerProject(name, 'status', 'test_child.exe exit 3');
+      fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(plainsh));
+      const result = runManager(name, folder, ['run', 'syntax']);
+      assert.equal(result.status, 0, `${name} run: status ${result.status}`);
+      const said = `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
+      console.log(`ok: the child ended with 3; ${name} ended with 0 and wrote: ${JSON.stringify(said)}`);
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+// yarn and pnpm set the option in the user's own configuration.
+function configSetCase(name) {
+  return () => {
+    const folder = managerProject(name, 'config', NPM_SCRIPT);
+    fs.writeFileSync(path.join(folder, MANAGERS[name].rc), name === 'yarn'
+      ? `registry "${NO_REGISTRY}"\n` : `registry=${NO_REGISTRY}\nnode-linker=hoisted\n`);
+    checked(runManager(name, folder, ['config', 'set', 'script-shell', plainsh]), `${name} config set`);
+    try {
+      const got = checked(runManager(name, folder, ['config', 'get', 'script-shell']), `${name} config get`);
+      assert.equal(got.stdout.toString('latin1').trim(), plainsh, `${name} config get`);
+      checkScriptRuns(name, folder, folder, NPM_SCRIPT);
+    } finally {
+      checked(runManager(name, folder, ['config', 'delete', 'script-shell']), `${name} config delete`);
+    }
+    const after = runManager(name, folder, ['config', 'get', 'script-shell']).stdout.toString('latin1').trim();
+    assert.ok(after === 'undefined' || after === '', `${name}: script-shell is still set: ${after}`);
+    fs.rmSync(folder, { recursive: true, force: true });
+  };
+}
+
 // A script that holds cmd.exe's syntax characters and both kinds of quoting.
 const NPM_SCRIPT = 'test_child.exe line a&b|c<d>e^f %PATH% !x! (g) "h i" \\"j\\" k\\';
 
@@ -139,6 +288,45 @@ function checkNpmRun(folder, extraArgs, script = NPM_SCRIPT) {
 }
 
 const CASES = {
+  ...managerCases('npm'),
+  ...managerCases('yarn'),
+  ...managerCases('pnpm'),
+  'yarn.ConfigSet': configSetCase('yarn'),
+  'pnpm.ConfigSet': configSetCase('pnpm'),
+
+  // With the package installed, require('plainsh') is the image for this
+  // Windows, inside node_modules, and serves as Node's shell.
+  'npm.RequireGivesTheImageForThisWindows': () => {
+    const folder = managerProject('npm', 'require', 'unused');
+    fs.writeFileSync(path.join(folder, '.npmrc'), `registry=${NO_REGISTRY}\n`);
+    addPackage('npm', folder);
+    const probe = path.join(folder, 'probe.js');
+    fs.writeFileSync(probe, `
+      const shell = require('plainsh');
+      const { images } = require('plainsh/images');
+      const run = require('node:child_process').spawnSync(${JSON.stringify(LINE + TEXTS[2][1])}, { shell });
+      require('node:fs').writeFileSync(process.argv[2], JSON.stringify({
+        shell, images, status: run.status, stdout: run.stdout.toString('latin1') }));
+    `);
+    const report = path.join(folder, 'report.json');
+    const arches = [process.execPath, ...(process.env.PLAINSH_TEST_NODE_X64 ? [process.env.PLAINSH_TEST_NODE_X64] : [])];
+    const windows64 = Boolean(process.env.PROCESSOR_ARCHITEW6432) || process.arch === 'x64';
+    for (const node of arches) {
+      const env = { ...process.env, ...CHILD_ON_PATH };
+      checked(childProcess.spawnSync(node, [probe, report], { cwd: folder, env, windowsHide: true }), `${node} probe.js`);
+      const got = JSON.parse(fs.readFileSync(report, 'utf8'));
+      const image = windows64 ? 'x64' : 'i386';
+      const wanted = path.join(folder, 'node_modules', 'plainsh', image, 'plainsh.exe');
+      assert.equal(got.shell.toLowerCase(), wanted.toLowerCase(), `${node}: require('plainsh')`);
+      assert.ok(fs.existsSync(got.shell), `${got.shell} does not exist`);
+      assert.equal(got.images[image], got.shell, 'images names it');
+      assert.equal(got.status, 0, `${node}: status`);
+      assert.deepEqual(Buffer.from(got.stdout, 'latin1'), expectedLine(LINE + TEXTS[2][1]), `${node}: the child got ${got.stdout}`);
+      console.log(`ok: ${node}: require('plainsh') is the ${image} image and runs the command exactly`);
+    }
+    fs.rmSync(folder, { recursive: true, force: true });
+  },
+
   'node.SpawnSyncKeepsEveryText': () => checkTexts((command) => runThrough(plainsh, command)),
 
   'node.ExecKeepsEveryText': async () => {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds plainsh.exe and the release archive twice from the same source, in
+# Builds plainsh.exe and the release archives twice from the same source, in
 # two build folders of different names, and compares the bytes with each
 # other and with the build under test.
 # check_reproducible.sh SOURCE_DIR TOOLCHAIN_FILE WORK_DIR IMAGE
@@ -27,5 +27,9 @@ same() {  # same WHAT FILE FILE
 }
 same "images of both builds" "${trees[0]}/plainsh.exe" "${trees[1]}/plainsh.exe"
 same "image and the build under test's" "${trees[0]}/plainsh.exe" "$image"
-same "archives of both builds" "${trees[0]}"/dist/*.zip "${trees[1]}"/dist/*.zip
+for archive in "${trees[0]}"/dist/*; do
+  same "$(basename "$archive") of both builds" "$archive" \
+    "${trees[1]}/dist/$(basename "$archive")"
+done
+[ -e "$archive" ] || { echo "FAILED: no archives"; failed=1; }
 exit $failed

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Checks the npm package: check_package.py TARBALL VERSION I386_IMAGE X64_IMAGE
+
+The tarball holds exactly the package's files under package/, both images
+byte for byte, and a package.json that names plainsh for Windows, with the
+version made from the four-part VERSION by the package's rule, its main
+module and files present, and no dependencies, lifecycle scripts or bin.
+"""
+import json
+import sys
+import tarfile
+
+FILES = ["package.json", "README.md", "LICENSE", "index.js", "index.d.ts",
+         "images.js", "images.d.ts", "i386/plainsh.exe", "x64/plainsh.exe"]
+FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
+             "optionalDependencies", "bundleDependencies",
+             "bundledDependencies", "scripts", "bin", "gypfile"]
+
+failures = 0
+
+
+def check(what, ok):
+    global failures
+    print(f"{'ok' if ok else 'FAILED'}: {what}")
+    failures += not ok
+
+
+def main(tarball, version, i386, x64):
+    with tarfile.open(tarball) as tf:
+        names = [m.name for m in tf.getmembers()]
+        contents = {m.name[len("package/"):]: tf.extractfile(m).read()
+                    for m in tf.getmembers() if m.isfile()}
+    check(f"the files: {names}", names == ["package/" + f for f in FILES])
+    for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64)):
+        with open(path, "rb") as f:
+            check(f"{name} is {path}", contents.get(name) == f.read())
+
+    manifest = json.loads(contents.get("package.json", b"{}"))
+    major, minor, patch, tweak = (int(p) for p in version.split("."))
+    wanted = f"{major}.{minor}.{patch * 100000 + tweak}"
+    check(f"version {manifest.get('version')} is {wanted}",
+          manifest.get("version") == wanted)
+    check("name plainsh", manifest.get("name") == "plainsh")
+    check("os win32 only", manifest.get("os") == ["win32"])
+    check("license MIT", manifest.get("license") == "MIT")
+    check("a description", bool(manifest.get("description")))
+    check("main is in the package", manifest.get("main") in contents)
+    check("every entry of files is in the package",
+          all(f in contents for f in manifest.get("files", [None])))
+    for key in FORBIDDEN:
+        check(f"no {key}", key not in manifest)
+    print(f"{failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    sys.exit(main(*sys.argv[1:]))
