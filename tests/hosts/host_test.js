@@ -248,6 +248,13 @@ function managerCases(name) {
       assert.equal(result.status, 0, `${name} run: status ${result.status}`);
       const said = `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
       console.log(`ok: the child ended with 3; ${name} ended with 0 and wrote: ${JSON.stringify(said)}`);
+      // plainsh's own failure is the script's.
+      const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
+      manifest.scripts.syntax = 'no-such-program-here.exe a';
+      fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
+      const failed = runManager(name, folder, ['run', 'syntax']);
+      assert.notEqual(failed.status, 0, `${name} run: a missing program's status`);
+      console.log(`ok: no such program: plainsh ended with 1; ${name} ended with ${failed.status}`);
       fs.rmSync(folder, { recursive: true, force: true });
     },
   };
