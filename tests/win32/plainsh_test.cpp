@@ -113,6 +113,19 @@ RunResult Run(Starter const &start, RunOptions const &options) {
   return result;
 }
 
+// A start-up record, STARTUPINFOA or STARTUPINFOW, that hands on the handles.
+template <typename StartupInfo>
+StartupInfo HandingOn(HANDLE const input, HANDLE const output,
+                      HANDLE const error) {
+  StartupInfo startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  return startup;
+}
+
 // plainsh started as an ANSI host starts it, with CreateProcessA.
 RunResult RunPlainsh(std::string const &commandLine,
                      RunOptions const &options = {}) {
@@ -120,12 +133,7 @@ RunResult RunPlainsh(std::string const &commandLine,
       [&](HANDLE const input, HANDLE const output, HANDLE const error,
           PROCESS_INFORMATION &plainsh) {
         std::string writable = commandLine;  // CreateProcessA may write to it
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = input;
-        startup.hStdOutput = output;
-        startup.hStdError = error;
+        STARTUPINFOA startup = HandingOn<STARTUPINFOA>(input, output, error);
         return CreateProcessA(PlainshImage().c_str(), writable.data(), nullptr,
                               nullptr, TRUE, 0, nullptr, options.directory,
                               &startup, &plainsh) != FALSE;
@@ -141,12 +149,7 @@ RunResult RunPlainshW(std::wstring const &commandLine) {
         std::wstring writable = commandLine;  // CreateProcessW may write to it
         std::string const image = PlainshImage();
         std::wstring const program(image.begin(), image.end());
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = input;
-        startup.hStdOutput = output;
-        startup.hStdError = error;
+        STARTUPINFOW startup = HandingOn<STARTUPINFOW>(input, output, error);
         return CreateProcessW(program.c_str(), writable.data(), nullptr,
                               nullptr, TRUE, 0, nullptr, nullptr, &startup,
                               &plainsh) != FALSE;
