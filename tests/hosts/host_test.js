@@ -2,7 +2,7 @@
 // `shell` set to plainsh.exe, and the run-script of npm, yarn and pnpm with
 // `script-shell`, plainsh's npm package installed as a dev dependency.
 // Run by the Windows node.exe under Wine:
-//   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [NPM_CLI YARN_CLI PNPM_CLI PACKAGE]
+//   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [NPM_CLI YARN_CLI PNPM_CLI PACKAGE FIXTURES]
 // PLAINSH_DIR holds plainsh.exe and test_child.exe, which writes its own
 // command line (`line`), copies standard input to output (`cat`), writes to
 // standard error (`stderr`) or ends with a status (`exit`). The results go
@@ -14,7 +14,8 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [caseName, plainshDir, workDir, npmCli, yarnCli, pnpmCli, packageTarball] = process.argv.slice(2);
+const [caseName, plainshDir, workDir, npmCli, yarnCli, pnpmCli, packageTarball, fixturesDir] =
+  process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
 const LIMIT = 25599; // the longest command text, its spaces included
 
@@ -294,7 +295,193 @@ function checkNpmRun(folder, extraArgs, script = NPM_SCRIPT) {
   fs.rmSync(folder, { recursive: true, force: true });
 }
 
+// A project as real ones are: beside plainsh's package, a dependency with an
+// install script and one with a bin, each from a tarball kept in the
+// project, and a lock file. Each manager's case that sets it up installs it
+// from the lock file as a fresh clone is, under the README's recipe; the
+// bin and argument cases share that install.
+const DEPENDENCIES = ['with-install-script-1.0.0.tgz', 'with-bin-1.0.0.tgz'];
+const BIN_WORDS = 'x%OS%y "a b" c^d';
+const BIN_GOT = JSON.stringify(['x%OS%y', 'a b', 'c^d']);
+const PROJECT_SCRIPTS = {
+  syntax: NPM_SCRIPT,
+  bin: `with-bin ${BIN_WORDS}`,
+  'bin-node': `node node_modules/with-bin/cli.js ${BIN_WORDS}`,
+  'bin-cmd': `with-bin.cmd ${BIN_WORDS}`,
+  'bin-npx': `npx with-bin ${BIN_WORDS}`,
+  args: 'test_child.exe line',
+};
+// What each manager runs to write the lock file, the fresh clone's install
+// from it under the recipe, and that install without the recipe's part for
+// installs, where it has one (it must fail). npm and pnpm run a
+// dependency's install scripts with the project's script-shell, from the
+// dependency's folder, so the recipe gives those installs their default
+// shell again; yarn 1 runs them through cmd.exe whatever .yarnrc says.
+const RECIPES = {
+  npm: {
+    lock: ['install', '--package-lock-only', '--no-audit', '--no-fund'],
+    install: ['ci', '--no-audit', '--no-fund', '--script-shell=cmd.exe'],
+    unreset: ['ci', '--no-audit', '--no-fund'],
+  },
+  yarn: {
+    lock: ['install', '--no-progress', '--non-interactive'],
+    install: ['install', '--frozen-lockfile', '--no-progress', '--non-interactive'],
+  },
+  pnpm: {
+    lock: ['install', '--lockfile-only'],
+    install: ['install', '--frozen-lockfile', '--config.script-shell='],
+    unreset: ['install', '--frozen-lockfile'],
+    // pnpm 10 runs no dependency's scripts unless the project allows them;
+    // a tarball dependency is allowed by its full name, as `pnpm
+    // approve-builds` writes it.
+    files: { 'pnpm-workspace.yaml':
+      'onlyBuiltDependencies:\n  - "with-install-script@file:deps/with-install-script-1.0.0.tgz"\n' },
+  },
+};
+
+const projectFolder = (name) => path.join(workDir, `project-${name}`);
+
+// What a real Windows has on PATH: node.exe's folder, from its installer,
+// and here the child's.
+const NODE_ON_PATH = { PATH: `${plainshDir};${path.dirname(process.execPath)};${process.env.PATH}` };
+
+function runInProject(name, args, extraEnv = NODE_ON_PATH) {
+  const folder = projectFolder(name);
+  const manager = MANAGERS[name];
+  const env = {
+    ...process.env,
+    npm_config_update_notifier: 'false',
+    npm_config_registry: NO_REGISTRY,
+    ...manager.env(folder),
+    ...extraEnv,
+  };
+  return childProcess.spawnSync(process.execPath, [manager.cli(), ...args], { cwd: folder, env, windowsHide: true });
+}
+
+function said(result) {
+  return `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
+}
+
+const installRecord = (name) =>
+  path.join(projectFolder(name), 'node_modules', 'with-install-script', 'installed.json');
+
+function projectCases(name) {
+  const recipe = RECIPES[name];
+  const runScript = (script, ...words) => runInProject(name, ['run', '--silent', script, ...words]);
+  return {
+    [`${name}.InstallScriptRunsUnderTheRecipe`]: () => {
+      const folder = projectFolder(name);
+      fs.rmSync(folder, { recursive: true, force: true });
+      fs.mkdirSync(path.join(folder, 'deps'), { recursive: true });
+      const tarballs = [packageTarball, ...DEPENDENCIES.map((file) => path.join(fixturesDir, file))];
+      const devDependencies = {};
+      for (const tarball of tarballs) {
+        const file = path.basename(tarball);
+        fs.copyFileSync(tarball, path.join(folder, 'deps', file));
+        devDependencies[file.replace(/-\d+\.\d+\.\d+\.tgz$/, '')] = `file:deps/${file}`;
+      }
+      fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
+        name: `plainsh-${name}-project`, version: '1.0.0', private: true,
+        scripts: PROJECT_SCRIPTS, devDependencies,
+      }, null, 2));
+      fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(RELATIVE_IMAGE));
+      for (const [file, text] of Object.entries(recipe.files || {})) {
+        fs.writeFileSync(path.join(folder, file), text);
+      }
+      checked(runInProject(name, recipe.lock), `${name}: writing the lock file`);
+      assert.ok(fs.readFileSync(path.join(folder, MANAGERS[name].lock), 'utf8').includes('with-install-script'),
+        `${MANAGERS[name].lock} records no with-install-script`);
+      // The fresh clone: the committed files, no node_modules.
+      fs.rmSync(path.join(folder, 'node_modules'), { recursive: true, force: true });
+      if (recipe.unreset) {
+        const failed = runInProject(name, recipe.unreset);
+        assert.notEqual(failed.status, 0, `${name} ${recipe.unreset.join(' ')} with the relative script-shell`);
+        assert.match(said(failed), /ENOENT|-4058/, `${name}: ${said(failed)}`);
+        assert.ok(!fs.existsSync(installRecord(name)), 'the install script ran');
+        console.log(`ok: ${name} ${recipe.unreset.join(' ')}: status ${failed.status}, the script-shell not found from the dependency's folder`);
+        fs.rmSync(path.join(folder, 'node_modules'), { recursive: true, force: true });
+      }
+      checked(runInProject(name, recipe.install), `${name} ${recipe.install.join(' ')}`);
+      const record = JSON.parse(fs.readFileSync(installRecord(name), 'utf8'));
+      assert.deepEqual(record.argv, ['Windows_NT', 'a b'], `the install script's arguments: it ran through cmd.exe`);
+      console.log(`ok: ${name} ${recipe.install.join(' ')}: the install script ran, through cmd.exe`);
+      const own = checked(runScript('syntax'), `${name} run syntax`);
+      assert.deepEqual(own.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(own.stdout)}`);
+      console.log(`ok: ${name}: the project's own script reached the child as written`);
+    },
+
+    // A bin is a .cmd shim, and Windows adds only .exe to a bare name.
+    [`${name}.PackageBinByBareNameGivesOne`]: () => {
+      const result = runScript('bin');
+      assert.notEqual(result.status, 0, `${name} run bin: ${said(result)}`);
+      assert.ok(!result.stdout.toString('latin1').includes('a b'), `the bin ran: ${said(result)}`);
+      console.log(`ok: ${name} run bin: status ${result.status}`);
+    },
+
+    [`${name}.PackageBinThroughNodeGetsItsArgumentsExactly`]: () => {
+      const result = checked(runScript('bin-node'), `${name} run bin-node`);
+      assert.equal(result.stdout.toString('latin1'), BIN_GOT);
+      console.log(`ok: ${name} run bin-node: the bin got ${BIN_GOT}`);
+    },
+
+    // What follows `--` (or, for yarn and pnpm, the script's name) is
+    // quoted by each manager its own way, and plainsh hands that on.
+    [`${name}.ArgumentsAfterTheScriptNameAsEachManagerQuotesThem`]: () => {
+      const words = ['a b', "it's", 'q"r', '%PATH%', 'c\\', 'plain-word'];
+      const wanted = {
+        npm: `'a b' 'it'\\''s' 'q"r' %PATH% 'c\\' plain-word`,
+        yarn: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,
+        pnpm: `"--" "a b" "it's" "q\\"r" "%PATH%" "c\\\\" "plain-word"`,
+      }[name];
+      const result = checked(runScript('args', '--', ...words), `${name} run args -- ...`);
+      assert.deepEqual(result.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted}`),
+        `the child got ${show(result.stdout)}`);
+      console.log(`ok: ${name} run args -- ${JSON.stringify(words)}: the child got ${show(result.stdout)}`);
+      if (name === 'pnpm') {  // without `--`, each word as meant
+        const bare = checked(runScript('args', ...words), 'pnpm run args ...');
+        assert.deepEqual(bare.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted.slice(5)}`),
+          `the child got ${show(bare.stdout)}`);
+        console.log(`ok: pnpm run args ${JSON.stringify(words)}: the child got ${show(bare.stdout)}`);
+      }
+    },
+  };
+}
+
 const CASES = {
+  ...projectCases('npm'),
+  ...projectCases('yarn'),
+  ...projectCases('pnpm'),
+
+  // node.exe is found on PATH like any program: none of the managers puts
+  // it there.
+  'npm.PackageBinThroughNodeNeedsNodeOnPath': () => {
+    const result = runInProject('npm', ['run', '--silent', 'bin-node'], { PATH: `${plainshDir};${process.env.PATH}` });
+    assert.notEqual(result.status, 0, `npm run bin-node without node on PATH: ${said(result)}`);
+    console.log(`ok: without node.exe on PATH: status ${result.status}`);
+  },
+
+  // npx is npx.cmd, which a bare name does not reach either. Node.js's
+  // folder holds it beside an `npx` sh script, which Wine, unlike Windows,
+  // would start as a Unix program: here npx.cmd is on PATH alone.
+  'npm.PackageBinThroughNpxGivesOne': () => {
+    const npxFolder = path.join(workDir, 'npx-only');
+    fs.mkdirSync(npxFolder, { recursive: true });
+    fs.copyFileSync(path.join(path.dirname(npmCli), 'npx.cmd'), path.join(npxFolder, 'npx.cmd'));
+    const result = runInProject('npm', ['run', '--silent', 'bin-npx'], { PATH: `${NODE_ON_PATH.PATH};${npxFolder}` });
+    assert.notEqual(result.status, 0, `npm run bin-npx: ${said(result)}`);
+    assert.ok(!result.stdout.toString('latin1').includes('a b'), `the bin ran: ${said(result)}`);
+    console.log(`ok: npx with-bin, npx.cmd on PATH: status ${result.status}`);
+  },
+
+  // NAME.cmd runs, through cmd.exe, which reads the words by its own rules.
+  // (Under Wine's cmd.exe the shim also echoes some of its own lines.)
+  'yarn.PackageBinAsCmdGoesThroughCmd': () => {
+    const result = checked(runInProject('yarn', ['run', '--silent', 'bin-cmd']), 'yarn run bin-cmd');
+    const got = result.stdout.toString('latin1');
+    assert.ok(got.endsWith(JSON.stringify(['xWindows_NTy', 'a b', 'cd'])), `the bin got ${got}`);
+    console.log(`ok: with-bin.cmd: cmd.exe changed the words to ${got.slice(got.lastIndexOf('['))}`);
+  },
+
   ...managerCases('npm'),
   ...managerCases('yarn'),
   ...managerCases('pnpm'),

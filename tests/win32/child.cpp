@@ -2,7 +2,8 @@
 // says what to do; it reports through the raw Win32 handles so that the
 // tests see the bytes exactly, with no runtime translation.
 // `line` writes its command line in its ANSI code page, `wline` in UTF-16
-// (little-endian code units, as Windows holds it).
+// (little-endian code units, as Windows holds it); `path` writes the path of
+// the copy that ran.
 #include <windows.h>
 
 #include <cstdlib>
@@ -51,6 +52,9 @@ int main(int argc, char **argv) {
     if (length < sizeof buffer) {
       Write(STD_OUTPUT_HANDLE, buffer, length);
     }
+  } else if (!std::strcmp(mode, "path")) {  // which copy of the child ran
+    Write(STD_OUTPUT_HANDLE, buffer,
+          GetModuleFileNameA(nullptr, buffer, sizeof buffer));
   } else if (!std::strcmp(mode, "cwd")) {
     Write(STD_OUTPUT_HANDLE, buffer,
           GetCurrentDirectoryA(sizeof buffer, buffer));

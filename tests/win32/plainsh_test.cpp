@@ -141,13 +141,27 @@ RunResult RunPlainsh(std::string const &commandLine,
       options);
 }
 
+// A program beside this one started directly, with no plainsh between.
+RunResult RunDirectly(char const *const name) {
+  return Run(
+      [&](HANDLE const input, HANDLE const output, HANDLE const error,
+          PROCESS_INFORMATION &process) {
+        std::string commandLine = name;
+        STARTUPINFOA startup = HandingOn<STARTUPINFOA>(input, output, error);
+        return CreateProcessA(Sibling(name).c_str(), commandLine.data(),
+                              nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &startup, &process) != FALSE;
+      },
+      {});
+}
+
 // plainsh started as a Unicode host starts it, with CreateProcessW.
-RunResult RunPlainshW(std::wstring const &commandLine) {
+RunResult RunPlainshW(std::wstring const &commandLine,
+                      std::string const &image = PlainshImage()) {
   return Run(
       [&](HANDLE const input, HANDLE const output, HANDLE const error,
           PROCESS_INFORMATION &plainsh) {
         std::wstring writable = commandLine;  // CreateProcessW may write to it
-        std::string const image = PlainshImage();
         std::wstring const program(image.begin(), image.end());
         STARTUPINFOW startup = HandingOn<STARTUPINFOW>(input, output, error);
         return CreateProcessW(program.c_str(), writable.data(), nullptr,
@@ -216,6 +230,18 @@ TEST(Status, FailuresBeforeTheChildGiveOne) {
     EXPECT_EQ(run.status, 1u) << c.why << ": " << c.commandLine;
     EXPECT_EQ(run.out + run.err, "") << c.why << ": plainsh wrote something";
   }
+}
+
+// Windows reports a DLL that cannot be found from the child's own start-up,
+// after CreateProcess has returned: the child has run, as far as plainsh can
+// tell.
+TEST(Status, ChildThatCannotLoadGivesZero) {
+  RunResult const direct = RunDirectly("test_child_unloadable.exe");
+  EXPECT_EQ(direct.status, 0xC0000135u) << "STATUS_DLL_NOT_FOUND";
+
+  RunResult const run = RunPlainsh("plainsh -c test_child_unloadable.exe a");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out + run.err, "");
 }
 
 TEST(Streams, ChildErrorsArriveOnStandardOutputOnly) {
@@ -334,6 +360,97 @@ TEST(CommandLine, LongestCommandReachesTheChildWhole) {
   EXPECT_EQ(over.out, "");
 }
 
+struct FolderCase {
+  char const *why;
+  std::string command;
+  DWORD status;
+};
+
+// Each way of naming the program gives the status it should, and where it
+// runs, the child's exact line.
+void CheckFolderCases(std::initializer_list<FolderCase> const cases) {
+  for (FolderCase const &c : cases) {
+    RunResult const run = RunPlainsh("plainsh -c " + c.command + " line x");
+    EXPECT_EQ(run.status, c.status) << c.why;
+    EXPECT_EQ(run.out, c.status ? "" : c.command + " line x ") << c.why;
+  }
+}
+
+// Equal as Windows compares paths: without regard to case.
+bool SamePath(std::string const &a, std::string const &b) {
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1,
+                        b.c_str(), -1) == CSTR_EQUAL;
+}
+
+// A name of this run's own for a copy of the child, so that the runs on
+// 32-bit and 64-bit Windows, which share the folder, keep apart.
+std::string OwnName(char const *const stem, char const *const extension) {
+  return std::string(stem) + "_" + std::to_string(GetCurrentProcessId()) +
+         extension;
+}
+
+// Windows finds the program by its own search, which plainsh leaves as it
+// is: plainsh's own folder comes before the current folder.
+TEST(Search, OwnFolderComesBeforeTheCurrentFolder) {
+  std::string const folder = FreshTempPath("plainsh-search");
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  std::string const name = OwnName("plainsh_test_found", ".exe");
+  std::string const beside = Sibling(name.c_str());
+  std::string const here = folder + "\\" + name;
+  for (std::string const &copy : {beside, here}) {
+    ASSERT_TRUE(
+        CopyFileA(Sibling("test_child.exe").c_str(), copy.c_str(), FALSE));
+  }
+  RunOptions options;
+  options.directory = folder.c_str();
+  RunResult const first = RunPlainsh("plainsh -c " + name + " path", options);
+  EXPECT_TRUE(SamePath(first.out, beside)) << first.out;
+  EXPECT_TRUE(DeleteFileA(beside.c_str()));
+  RunResult const second = RunPlainsh("plainsh -c " + name + " path", options);
+  EXPECT_TRUE(SamePath(second.out, here)) << second.out;
+  DeleteFileA(here.c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+// `.exe` is added only to a name without an extension: one with a dot is
+// looked for as it is written.
+TEST(Search, ExeIsAddedOnlyToANameWithoutAnExtension) {
+  std::string const dotted = OwnName("plainsh_test_tool", ".v2");
+  std::string const dottedExe = OwnName("plainsh_test_other", ".v2.exe");
+  std::string const child = Sibling("test_child.exe");
+  ASSERT_TRUE(CopyFileA(child.c_str(), Sibling(dotted.c_str()).c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA(child.c_str(), Sibling(dottedExe.c_str()).c_str(), FALSE));
+  std::string const dottedBare = dottedExe.substr(0, dottedExe.size() - 4);
+  CheckFolderCases({
+      {"no extension: .exe is added", "test_child", 0},
+      {"a name with a dot, as written", dotted, 0},
+      {"a name with a dot gets no .exe", dottedBare, 1},
+  });
+  DeleteFileA(Sibling(dotted.c_str()).c_str());
+  DeleteFileA(Sibling(dottedExe.c_str()).c_str());
+}
+
+// Windows starts a batch file through cmd.exe, which reads the whole command
+// line by its own syntax: the one way a command through plainsh is
+// interpreted.
+TEST(Search, BatchFileGoesThroughCmd) {
+  std::string const name = OwnName("plainsh_test_batch", ".bat");
+  HANDLE const file = CreateFileA(Sibling(name.c_str()).c_str(), GENERIC_WRITE,
+                                  0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::string const script = "@echo batch %1\r\n";
+  DWORD written = 0;
+  WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written,
+            nullptr);
+  CloseHandle(file);
+  RunResult const run =
+      RunPlainsh("plainsh -c " + name + " a&echo INJECTED %OS% ^x");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.out, "batch a\r\nINJECTED Windows_NT x \r\n");
+  DeleteFileA(Sibling(name.c_str()).c_str());
+}
+
 bool RunsUnderWow64() {
   BOOL wow64 = FALSE;
   return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
@@ -372,22 +489,6 @@ void ChildRunsLikeAnyOther(std::string const &child) {
   EXPECT_EQ(errors.err, "");
 
   EXPECT_EQ(RunPlainsh("plainsh -c " + child + " exit 7").status, 0u);
-}
-
-struct FolderCase {
-  char const *why;
-  std::string command;
-  DWORD status;
-};
-
-// Each way of naming the program gives the status it should, and where it
-// runs, the child's exact line.
-void CheckFolderCases(std::initializer_list<FolderCase> const cases) {
-  for (FolderCase const &c : cases) {
-    RunResult const run = RunPlainsh("plainsh -c " + c.command + " line x");
-    EXPECT_EQ(run.status, c.status) << c.why;
-    EXPECT_EQ(run.out, c.status ? "" : c.command + " line x ") << c.why;
-  }
 }
 
 std::string WindowsFolder() {
@@ -515,6 +616,19 @@ TEST(Unicode, AnsiHostLosesNothing) {
   RunResult const run = RunPlainsh("plainsh -c test_child.exe line " + upper);
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(run.out, "test_child.exe line " + upper);
+}
+
+// Without the manifest, as on Windows before 10 version 1903, Windows
+// converts a Unicode host's command to the ANSI code page, 1252 here: a
+// look-alike where the code page has one, else a question mark.
+TEST(Unicode, WithoutTheManifestTheCodePageReplaces) {
+  ASSERT_EQ(GetACP(), 1252u);
+  RunResult const run =
+      RunPlainshW(L"plainsh -c test_child.exe wline \u0101 \u4e2d \u00e9",
+                  Sibling("plainsh_no_manifest.exe"));
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(Utf16(run.out), L"test_child.exe wline a ? \u00e9 ")
+      << CodePoints(Utf16(run.out));
 }
 
 // The limit is on the UTF-8 text: a CJK character takes three of its bytes.
