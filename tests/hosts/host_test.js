@@ -531,6 +531,15 @@ const CASES = {
     checkTexts((command) => results.get(command));
   },
 
+  'node.ExecSyncKeepsEveryText': () => checkTexts((command) => {
+    try {
+      const stdout = childProcess.execSync(command, { shell: plainsh, maxBuffer: 64 << 20, windowsHide: true });
+      return { status: 0, stdout, stderr: Buffer.alloc(0) };
+    } catch (error) {
+      return error;
+    }
+  }),
+
   'node.UnicodeSpawnSyncKeepsEveryText': () =>
     checkTexts((command) => runThrough(plainsh, command), UNICODE_TEXTS, WLINE),
 
@@ -697,6 +706,27 @@ const CASES = {
   'npm.UnicodeScript': () => {
     const folder = npmProject('unicode', NPM_UNICODE_SCRIPT);
     checkNpmRun(folder, [`--script-shell=${plainsh}`], NPM_UNICODE_SCRIPT);
+  },
+
+  // npm reads its config files as ini: a backslash escapes the next
+  // character, and `#` or `;` starts a comment.
+  'npm.ConfigPathsKeepOnlyEscapedBackslashes': () => {
+    const folder = npmProject('paths', 'unused');
+    const get = () => checked(npm(folder, ['config', 'get', 'script-shell']), 'npm config get')
+      .stdout.toString('latin1').trim();
+    checked(npm(folder, ['config', 'set', 'script-shell', '\\\\server\\share\\plainsh.exe']), 'npm config set');
+    assert.equal(get(), '\\server\\share\\plainsh.exe', 'a UNC path set by npm config set');
+    fs.rmSync(path.join(folder, 'user.npmrc'));
+    for (const [why, line, value] of [
+      ['a # in a path', 'C:\\Tools#2\\plainsh.exe', 'C:\\Tools'],
+      ['a UNC path, escaped', '\\\\\\\\server\\\\share\\plainsh.exe', '\\\\server\\share\\plainsh.exe'],
+      ['a # and a ;, escaped', 'C:\\Tools\\#2\\;x\\plainsh.exe', 'C:\\Tools#2;x\\plainsh.exe'],
+    ]) {
+      fs.writeFileSync(path.join(folder, '.npmrc'), `script-shell=${line}\n`);
+      assert.equal(get(), value, why);
+      console.log(`ok: ${why}: script-shell=${line} reads as ${value}`);
+    }
+    fs.rmSync(folder, { recursive: true, force: true });
   },
 
   'npm.ConfigSet': () => {

@@ -288,6 +288,40 @@ TEST(Waiting, ChildThatDoesNotEndKeepsPlainshWaiting) {
   EXPECT_EQ(run.out, "released");
 }
 
+// Windows does not end a process's children with it: a killed plainsh
+// leaves its child running, holding the handles it was given.
+TEST(Waiting, KilledPlainshLeavesItsChildRunning) {
+  Pipe const in = MakePipe(true), out = MakePipe(false);
+  std::string commandLine = "plainsh -c test_child.exe cat";
+  STARTUPINFOA startup = HandingOn<STARTUPINFOA>(in.read, out.write, out.write);
+  PROCESS_INFORMATION plainsh = {};
+  ASSERT_TRUE(CreateProcessA(PlainshImage().c_str(), commandLine.data(),
+                             nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &plainsh));
+  CloseHandle(in.read);
+  CloseHandle(out.write);
+  // The child is running once it has copied a first text.
+  DWORD done = 0;
+  char ready[6] = {};
+  WriteFile(in.write, "ready", 5, &done, nullptr);
+  ReadFile(out.read, ready, 5, &done, nullptr);
+  EXPECT_STREQ(ready, "ready");
+  EXPECT_TRUE(TerminateProcess(plainsh.hProcess, 9));
+  EXPECT_EQ(WaitForSingleObject(plainsh.hProcess, 10000), WAIT_OBJECT_0);
+  Sleep(500);
+  std::string const more = " still running";
+  EXPECT_TRUE(WriteFile(in.write, more.data(), static_cast<DWORD>(more.size()),
+                        &done, nullptr))
+      << "the child no longer reads";
+  CloseHandle(in.write);
+  std::string rest;
+  ReadAll(out.read, rest);
+  EXPECT_EQ(rest, more);
+  CloseHandle(out.read);
+  CloseHandle(plainsh.hProcess);
+  CloseHandle(plainsh.hThread);
+}
+
 TEST(Environment, VariablesAndDirectoryAreHandedOn) {
   ASSERT_TRUE(SetEnvironmentVariableA("PLAINSH_TEST_VALUE", "a b=\"c\""));
   EXPECT_EQ(RunPlainsh("plainsh -c test_child.exe env PLAINSH_TEST_VALUE").out,
@@ -431,24 +465,32 @@ TEST(Search, ExeIsAddedOnlyToANameWithoutAnExtension) {
   DeleteFileA(Sibling(dottedExe.c_str()).c_str());
 }
 
-// Windows starts a batch file through cmd.exe, which reads the whole command
-// line by its own syntax: the one way a command through plainsh is
-// interpreted.
+// Windows starts a batch file, .bat or .cmd, through cmd.exe, which reads
+// the whole command line by its own syntax: the one way a command through
+// plainsh is interpreted.
 TEST(Search, BatchFileGoesThroughCmd) {
-  std::string const name = OwnName("plainsh_test_batch", ".bat");
-  HANDLE const file = CreateFileA(Sibling(name.c_str()).c_str(), GENERIC_WRITE,
-                                  0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  std::string const script = "@echo batch %1\r\n";
-  DWORD written = 0;
-  WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written,
-            nullptr);
-  CloseHandle(file);
-  RunResult const run =
-      RunPlainsh("plainsh -c " + name + " a&echo INJECTED %OS% ^x");
-  EXPECT_EQ(run.status, 0u);
-  EXPECT_EQ(run.out, "batch a\r\nINJECTED Windows_NT x \r\n");
-  DeleteFileA(Sibling(name.c_str()).c_str());
+  std::string const folder = FreshTempPath("plainsh-batch");
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  RunOptions options;
+  options.directory = folder.c_str();
+  for (char const *const extension : {".bat", ".cmd"}) {
+    std::string const name = std::string("batch") + extension;
+    std::string const path = folder + "\\" + name;
+    HANDLE const file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string const script = "@echo batch %1\r\n";
+    DWORD written = 0;
+    WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written,
+              nullptr);
+    CloseHandle(file);
+    RunResult const run =
+        RunPlainsh("plainsh -c " + name + " a&echo INJECTED %OS% ^x", options);
+    EXPECT_EQ(run.status, 0u) << extension;
+    EXPECT_EQ(run.out, "batch a\r\nINJECTED Windows_NT x \r\n") << extension;
+    DeleteFileA(path.c_str());
+  }
+  RemoveDirectoryA(folder.c_str());
 }
 
 bool RunsUnderWow64() {
