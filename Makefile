@@ -10,30 +10,36 @@ NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres \
          /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 
 FUZZ_SECONDS ?= 60
+# How many jobs the presets share, for building and the Wine prefixes' tests.
+JOBS ?= $(shell nproc)
 
-.PHONY: build test demo fuzz dist bench tools clean
+PRESETS = host sanitize win32 win32-clang x64 x64-clang
 
+.PHONY: build test demo fuzz dist bench tools clean $(PRESETS:%=test-%)
+
+# Without the tests, so without their host programs or a registry.
 build: tools
-	cmake --preset win32
-	cmake --build --preset win32 --target plainsh
-	cmake --preset x64
-	cmake --build --preset x64 --target plainsh
+	cmake --preset release
+	cmake --build --preset release --target plainsh plainsh_x64
 
+# The presets run side by side, each printing its output when it is done;
+# `make test-PRESET` runs one. Their builds share make's job slots.
 test: tools
-	cmake --workflow --preset host
-	cmake --workflow --preset sanitize
-	cmake --workflow --preset win32
-	cmake --workflow --preset win32-clang
-	cmake --workflow --preset x64
-	cmake --workflow --preset x64-clang
-	-for prefix in build/*/wineprefix build/*/wineprefix64; do \
+	$(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
+	  $(PRESETS:%=test-%)
+
+$(PRESETS:%=test-%): test-%: tools
+	cmake --preset $*
+	+cmake --build --preset $*
+	ctest --preset $*
+	-for prefix in build/$*/wineprefix build/$*/wineprefix64; do \
 	  [ ! -d $$prefix ] || WINEPREFIX=$(CURDIR)/$$prefix wineserver -k 2>/dev/null; \
 	done; true
 
 demo: tools
-	cmake --preset win32 >/dev/null
-	cmake --build --preset win32 --target plainsh greet
-	@scripts/demo.sh build/win32
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target plainsh greet
+	@scripts/demo.sh build/release
 
 fuzz: tools
 	cmake --preset sanitize
@@ -42,17 +48,17 @@ fuzz: tools
 
 # The i386 tree builds the x64 image too, for its zip and the npm package.
 dist: tools
-	cmake --preset win32
-	cmake --build --preset win32 --target dist
+	cmake --preset release
+	cmake --build --preset release --target dist
 
 bench: tools
-	cmake --preset win32 >/dev/null
-	cmake --build --preset win32 --target bench_programs
-	cmake --preset x64 >/dev/null
-	cmake --build --preset x64 --target bench_programs
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target bench_programs
+	cmake --preset release-x64 >/dev/null
+	cmake --build --preset release-x64 --target bench_programs
 	cmake --preset host >/dev/null
 	cmake --build --preset host --target split_join_bench
-	scripts/bench.sh build/win32 build/x64 build/host
+	scripts/bench.sh build/release build/release-x64 build/host
 
 tools:
 	@for need in $(NEEDED); do \

@@ -17,19 +17,30 @@ format)
 tidy)
   # The host build compiles everything but the Win32 start-up and Windows
   # tests; those are checked for both MinGW-w64 targets with their headers.
+  # All three passes share the cores, the test sources (the slowest) first.
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
-  printf '%s\n' $host_files |
-    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build"
-  GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
-  for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
-    cxx=$(ls -d /usr/lib/gcc/$triple/*/include/c++ | head -n 1)
-    printf '%s\n' src/startup_win32.cpp examples/*.cpp tests/win32/*.cpp \
-      bench/bench_*.cpp |
-      xargs -P "$(nproc)" -I{} clang-tidy --quiet {} -- \
-        --target=$triple -std=c++17 -Isrc -isystem "$GTEST_INCLUDE" \
-        -isystem "$cxx" -isystem "$cxx/$triple"
-  done
+  windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
+    tests/win32/*.cpp bench/bench_*.cpp)
+  {
+    for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
+      files=$host_files
+      [ $target = host ] || files=$windows_files
+      printf "$target %s\n" $files
+    done
+  } | sort -k 2,2 -s | awk '{ print ($2 ~ /(^|\/)tests\//) ? 0 : 1, $0 }' |
+    sort -n -k 1,1 -s | cut -d ' ' -f 2- |
+    xargs -P "$(nproc)" -L 1 "$0" tidy-one "$build"
   echo "clang-tidy: clean"
+  ;;
+tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
+  target=$3 file=$4
+  if [ "$target" = host ]; then
+    exec clang-tidy --quiet -p "$build" "$file"
+  fi
+  GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
+  cxx=$(ls -d /usr/lib/gcc/$target/*/include/c++ | head -n 1)
+  exec clang-tidy --quiet "$file" -- --target="$target" -std=c++17 -Isrc \
+    -isystem "$GTEST_INCLUDE" -isystem "$cxx" -isystem "$cxx/$target"
   ;;
 cppcheck)
   # Plain loops are the house style, so its advice to use algorithms is off.

@@ -329,8 +329,9 @@ const RECIPES = {
   },
   pnpm: {
     lock: ['install', '--lockfile-only'],
+    // Without the option it fails as npm's does; under Wine that pnpm run
+    // has also been seen not to end, so the tests leave it out.
     install: ['install', '--frozen-lockfile', '--config.script-shell='],
-    unreset: ['install', '--frozen-lockfile'],
     // pnpm 10 runs no dependency's scripts unless the project allows them;
     // a tarball dependency is allowed by its full name, as `pnpm
     // approve-builds` writes it.

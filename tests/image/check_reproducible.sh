@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds plainsh.exe and the release archives twice from the same source, in
-# two build folders of different names, and compares the bytes with each
-# other and with the build under test.
-# check_reproducible.sh SOURCE_DIR TOOLCHAIN_FILE WORK_DIR IMAGE
+# Builds plainsh.exe and the release archives again from the same source, as
+# `make dist` does, in a build folder of another name, and compares the
+# bytes with the build under test's. That build is made with no host program
+# cache and no registry: the release needs neither.
+# check_reproducible.sh SOURCE_DIR PRESET TOOLCHAIN_FILE WORK_DIR IMAGE ARCHIVES
 set -eu
-source_dir=$1 toolchain=$2 work=$3 image=$4
+source_dir=$1 preset=$2 toolchain=$3 work=$4 image=$5 archives=$6
 rm -rf "$work"
-mkdir -p "$work"
-trees=("$work/a" "$work/a-second-build-folder-with-a-longer-name")
-for tree in "${trees[@]}"; do
-  cmake -S "$source_dir" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DPLAINSH_DIST_DIR="$tree/dist" >"$tree.log" 2>&1
-  cmake --build "$tree" --target dist >>"$tree.log" 2>&1 ||
-    { cat "$tree.log"; exit 1; }
-done
+mkdir -p "$work/empty-home"
+tree=$work/a-second-build-folder-with-a-longer-name
+log=$tree.log
+(
+  cd "$source_dir"
+  export HOME=$work/empty-home XDG_CACHE_HOME=$work/empty-home/.cache
+  export npm_config_registry=http://127.0.0.1:9/
+  cmake --preset "$preset" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DPLAINSH_DIST_DIR="$tree/dist" &&
+    cmake --build "$tree" --target dist
+) >"$log" 2>&1 || { cat "$log"; echo "FAILED: the release build"; exit 1; }
 
 failed=0
 same() {  # same WHAT FILE FILE
@@ -25,11 +28,16 @@ same() {  # same WHAT FILE FILE
     failed=1
   fi
 }
-same "images of both builds" "${trees[0]}/plainsh.exe" "${trees[1]}/plainsh.exe"
-same "image and the build under test's" "${trees[0]}/plainsh.exe" "$image"
-for archive in "${trees[0]}"/dist/*; do
-  same "$(basename "$archive") of both builds" "$archive" \
-    "${trees[1]}/dist/$(basename "$archive")"
+if grep -q "Host program" "$log" || [ -n "$(ls -A "$work/empty-home")" ]; then
+  echo "FAILED: the release build fetched host programs"
+  failed=1
+fi
+same "image and the build under test's" "$tree/plainsh.exe" "$image"
+for archive in "$archives"/*; do
+  same "$(basename "$archive") and the build under test's" \
+    "$tree/dist/$(basename "$archive")" "$archive"
 done
 [ -e "$archive" ] || { echo "FAILED: no archives"; failed=1; }
+[ "$(ls "$tree/dist")" = "$(ls "$archives")" ] ||
+  { echo "FAILED: other archives: $(ls "$tree/dist")"; failed=1; }
 exit $failed
