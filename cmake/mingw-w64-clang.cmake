@@ -17,3 +17,4 @@ set(CMAKE_CXX_FLAGS_INIT "-isystem ${PLAINSH_CXX_HEADERS} \
 -isystem ${PLAINSH_CXX_HEADERS}/backward")
 # Its posix thread model needs winpthreads, which only GCC adds by itself.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-L${PLAINSH_GCC_DIR} -pthread")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT ${CMAKE_EXE_LINKER_FLAGS_INIT})
