@@ -448,7 +448,42 @@ function projectCases(name) {
   };
 }
 
+// A workspace's script runs from the workspace's own folder, where the
+// project's relative script-shell is not found.
+const WORKSPACE_RUN = {
+  npm: ['run', 'syntax', '-w', 'packages/a'],
+  yarn: ['workspace', 'a', 'run', 'syntax'],
+  pnpm: ['--filter', 'a', 'run', 'syntax'],
+};
+
+function workspaceCase(name) {
+  return () => {
+    const folder = managerProject(name, 'workspace', NPM_SCRIPT);
+    const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
+    fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({ ...manifest, workspaces: ['packages/*'] }));
+    fs.writeFileSync(path.join(folder, 'pnpm-workspace.yaml'), 'packages:\n  - "packages/*"\n');
+    fs.mkdirSync(path.join(folder, 'packages', 'a'), { recursive: true });
+    fs.writeFileSync(path.join(folder, 'packages', 'a', 'package.json'),
+      JSON.stringify({ name: 'a', version: '1.0.0', scripts: { syntax: NPM_SCRIPT } }));
+    fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(RELATIVE_IMAGE));
+    // The image where the package puts it; no install is needed for runs.
+    fs.mkdirSync(path.dirname(path.join(folder, RELATIVE_IMAGE)), { recursive: true });
+    fs.copyFileSync(plainsh, path.join(folder, RELATIVE_IMAGE));
+    // The project's own scripts run, from its root.
+    checkScriptRuns(name, folder, folder, NPM_SCRIPT);
+    const result = runManager(name, folder, WORKSPACE_RUN[name]);
+    assert.notEqual(result.status, 0, `${name} ${WORKSPACE_RUN[name].join(' ')}: ${said(result)}`);
+    // The managers echo the script; the child would write it with its space.
+    assert.ok(!result.stdout.toString('latin1').includes(`${NPM_SCRIPT} `), `the script ran: ${said(result)}`);
+    console.log(`ok: ${name} ${WORKSPACE_RUN[name].join(' ')}: status ${result.status}, the script-shell not found`);
+    fs.rmSync(folder, { recursive: true, force: true });
+  };
+}
+
 const CASES = {
+  'npm.WorkspaceScriptMissesTheRelativeScriptShell': workspaceCase('npm'),
+  'yarn.WorkspaceScriptMissesTheRelativeScriptShell': workspaceCase('yarn'),
+  'pnpm.WorkspaceScriptMissesTheRelativeScriptShell': workspaceCase('pnpm'),
   ...projectCases('npm'),
   ...projectCases('yarn'),
   ...projectCases('pnpm'),
