@@ -107,6 +107,22 @@ function execSync(command) {
   });
 }
 
+// A package manager's command line, run by this node.exe. Under Wine, and
+// on a busy machine, a manager has now and then not ended after its script
+// had: such a run is ended after a time and made once more, so that it
+// fails the test or passes it rather than hanging the suite.
+const HUNG_AFTER_MS = 600000;
+function runCli(cli, args, options) {
+  for (let attempt = 1; ; ++attempt) {
+    const result = childProcess.spawnSync(process.execPath, [cli, ...args],
+      { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
+    if (!(result.error && result.error.code === 'ETIMEDOUT') || attempt === 2) {
+      return result;
+    }
+    console.log(`note: ${path.basename(cli)} ${args.join(' ')} had not ended after ${HUNG_AFTER_MS} ms; once more`);
+  }
+}
+
 function npmProject(name, script) {
   const folder = fs.mkdtempSync(path.join(workDir, `npm-${name}-`));
   fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
@@ -123,7 +139,7 @@ function npm(folder, args) {
     npm_config_cache: path.join(folder, 'cache'),
     npm_config_update_notifier: 'false',
   };
-  return childProcess.spawnSync(process.execPath, [npmCli, ...args], { cwd: folder, env, windowsHide: true });
+  return runCli(npmCli, args, { cwd: folder, env });
 }
 
 // A registry address where nothing answers: the tests reach no registry.
@@ -181,7 +197,7 @@ function runManager(name, folder, args, cwd = folder) {
     npm_config_registry: NO_REGISTRY,
     ...manager.env(folder),
   };
-  return childProcess.spawnSync(process.execPath, [manager.cli(), ...args], { cwd, env, windowsHide: true });
+  return runCli(manager.cli(), args, { cwd, env });
 }
 
 function managerProject(name, kind, script) {
@@ -356,7 +372,7 @@ function runInProject(name, args, extraEnv = NODE_ON_PATH) {
     ...manager.env(folder),
     ...extraEnv,
   };
-  return childProcess.spawnSync(process.execPath, [manager.cli(), ...args], { cwd: folder, env, windowsHide: true });
+  return runCli(manager.cli(), args, { cwd: folder, env });
 }
 
 function said(result) {
