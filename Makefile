@@ -1,13 +1,18 @@
 # plainsh: the front door. Each target installs what is missing first
 # (scripts/bootstrap.sh), then hands over to the CMake presets.
 
-# A tool or file from each package that the build needs.
+# Wine 10's root file system, where CMake looks for it: in the cache, as the
+# tests' host programs are.
+WINE10_ROOT := $(or $(XDG_CACHE_HOME),$(or $(HOME),/var/tmp)/.cache)/plainsh/wine10
+
+# A tool or file from each package that the build needs, and Wine 10.
 NEEDED = i686-w64-mingw32-g++-posix i686-w64-mingw32-windres \
          x86_64-w64-mingw32-g++-posix wine /usr/lib/wine/wine \
          /usr/lib/wine/wine64 npm cmake g++ \
-         clang clang-tidy clang-format cppcheck jq python3 \
+         clang clang-tidy clang-format cppcheck jq python3 mmdebstrap bwrap \
          /usr/src/googletest/CMakeLists.txt /usr/include/benchmark/benchmark.h \
-         /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+         /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a \
+         $(WINE10_ROOT)/.plainsh-root
 
 FUZZ_SECONDS ?= 60
 # How many jobs the presets share, for building and the Wine prefixes' tests.
@@ -34,6 +39,8 @@ $(PRESETS:%=test-%): test-%: tools
 	ctest --preset $*
 	-for prefix in build/$*/wineprefix build/$*/wineprefix64; do \
 	  [ ! -d $$prefix ] || WINEPREFIX=$(CURDIR)/$$prefix wineserver -k 2>/dev/null; \
+	  [ ! -d $$prefix-wine10 ] || WINEPREFIX=$(CURDIR)/$$prefix-wine10 \
+	    scripts/wine10.sh $(WINE10_ROOT) wineserver -k 2>/dev/null; \
 	done; true
 
 demo: tools

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing plainsh needs.
-# Safe to run again: it installs only what is missing. As root it uses
-# apt-get; otherwise it prints the one command to run and stops.
+# Installs the Debian packages that building and testing plainsh needs, and
+# Wine 10's root file system for the tests (wine10-root.sh). Safe to run
+# again: it installs only what is missing. As root it uses apt-get;
+# otherwise it prints the commands to run and stops.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   wine wine32:i386 wine64
   cmake make g++ googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck jq git python3
+  mmdebstrap bubblewrap
 )
 
 missing=()
@@ -22,17 +24,15 @@ command -v npm >/dev/null || missing+=(npm)
 i386=yes
 dpkg --print-foreign-architectures | grep -qx i386 || i386=no
 
-if [ ${#missing[@]} -eq 0 ] && [ $i386 = yes ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ] || [ $i386 = no ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "plainsh needs: ${missing[*]}" >&2
+    echo "run: sudo $0" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  [ $i386 = yes ] || dpkg --add-architecture i386
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "plainsh needs: ${missing[*]}" >&2
-  echo "run: sudo $0" >&2
-  exit 1
-fi
-
-export DEBIAN_FRONTEND=noninteractive
-[ $i386 = yes ] || dpkg --add-architecture i386
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/wine10-root.sh"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # CTest's emulator for the Windows programs: wine-run.sh PREFIX PROGRAM ARGS...
 # runs one program under Wine in the build's own prefix: PREFIX for 32-bit
-# Windows, or PREFIX64 for 64-bit Windows when WINEARCH is win64.
+# Windows, or PREFIX64 for 64-bit Windows when WINEARCH is win64. With
+# PLAINSH_WINE10_ROOT set it is Wine 10, in that root file system, and the
+# prefix is PREFIX64-wine10 (64-bit only).
 #
 # Wine's service processes start with a server's first program and outlive
 # it, holding whatever output they inherited. So the program writes to files,
@@ -15,14 +17,21 @@ win32) ;;
 win64) prefix=${prefix}64 ;;
 *) echo "wine-run.sh: WINEARCH must be win32 or win64" >&2; exit 2 ;;
 esac
+wine=()
+if [ -n "${PLAINSH_WINE10_ROOT:-}" ]; then
+  [ "$WINEARCH" = win64 ] || { echo "wine-run.sh: Wine 10 runs win64 prefixes only" >&2; exit 2; }
+  prefix=$prefix-wine10
+  wine=("$(dirname "$0")/wine10.sh" "$PLAINSH_WINE10_ROOT")
+fi
 "$(dirname "$0")/wine-prefix.sh" "$prefix" || exit 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 out=$(mktemp)
 err=$(mktemp)
-wine "$@" </dev/null >"$out" 2>"$err"
+"${wine[@]}" wine "$@" </dev/null >"$out" 2>"$err"
 status=$?
 cat "$out"
-cat "$err" >&2
+# Wine 10 says this at every start, of the Unix session it has none of.
+grep -v '^error: XDG_RUNTIME_DIR is invalid or not set in the environment\.$' "$err" >&2
 rm -f "$out" "$err"
 exit $status

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one command of Debian 13's Wine 10 inside its own root file system,
+# made by wine10-root.sh: wine10.sh ROOT COMMAND ARGS...
+# Programs see their files at the same paths as outside: WINEPREFIX's
+# folder and each folder of PLAINSH_WINE_BINDS (separated by colons). /tmp
+# is the folder WINEPREFIX.tmp, the same for every run in one prefix, so
+# that its runs meet the one wineserver, whose socket lives there.
+set -eu
+root=$1
+shift
+[ -x "$root/usr/bin/wine" ] || {
+  echo "wine10.sh: no Wine 10 in $root: run scripts/wine10-root.sh" >&2
+  exit 2
+}
+command -v bwrap >/dev/null || {
+  echo "wine10.sh: bwrap is missing: apt-get install bubblewrap" >&2
+  exit 2
+}
+prefix=${WINEPREFIX:?wine10.sh: WINEPREFIX is not set}
+mkdir -p "$prefix.tmp"
+binds=(--bind "$prefix.tmp" /tmp --bind "$(dirname "$prefix")" "$(dirname "$prefix")")
+IFS=: read -r -a folders <<<"${PLAINSH_WINE_BINDS:-}"
+for folder in "${folders[@]}"; do
+  [ -z "$folder" ] || binds+=(--bind "$folder" "$folder")
+done
+exec bwrap --bind "$root" / --proc /proc --dev /dev "${binds[@]}" \
+  --chdir "$PWD" -- "$@"
