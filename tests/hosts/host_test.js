@@ -1,8 +1,11 @@
 // plainsh.exe as real host programs use it: Node.js's child_process with
 // `shell` set to plainsh.exe, and the run-script of npm, yarn and pnpm with
-// `script-shell`, plainsh's npm package installed as a dev dependency.
-// Run by the Windows node.exe under Wine:
-//   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [NPM_CLI YARN_CLI PNPM_CLI PACKAGE FIXTURES]
+// their script shell setting, plainsh's npm package installed as a dev
+// dependency. Run by the Windows node.exe under Wine:
+//   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [CLI PACKAGE FIXTURES]
+// CASE is NODE.NAME or MANAGER.NAME, where MANAGER is a key of MANAGERS
+// (npm, npm11, pnpm12, ...): CLI is that manager's program, a script that
+// this node.exe runs or a Windows program of its own.
 // PLAINSH_DIR holds plainsh.exe and test_child.exe, which writes its own
 // command line (`line`), copies standard input to output (`cat`), writes to
 // standard error (`stderr`) or ends with a status (`exit`). The results go
@@ -14,8 +17,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [caseName, plainshDir, workDir, npmCli, yarnCli, pnpmCli, packageTarball, fixturesDir] =
-  process.argv.slice(2);
+const [caseName, plainshDir, workDir, cli, packageTarball, fixturesDir] = process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
 const LIMIT = 25599; // the longest command text, its spaces included
 
@@ -113,8 +115,9 @@ function execSync(command) {
 // fails the test or passes it rather than hanging the suite.
 const HUNG_AFTER_MS = 600000;
 function runCli(cli, args, options) {
+  const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
   for (let attempt = 1; ; ++attempt) {
-    const result = childProcess.spawnSync(process.execPath, [cli, ...args],
+    const result = childProcess.spawnSync(program, words,
       { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
     if (!(result.error && result.error.code === 'ETIMEDOUT') || attempt === 2) {
       return result;
@@ -139,7 +142,7 @@ function npm(folder, args) {
     npm_config_cache: path.join(folder, 'cache'),
     npm_config_update_notifier: 'false',
   };
-  return runCli(npmCli, args, { cwd: folder, env });
+  return runCli(cli, args, { cwd: folder, env });
 }
 
 // A registry address where nothing answers: the tests reach no registry.
@@ -147,57 +150,82 @@ const NO_REGISTRY = 'http://127.0.0.1:9/';
 
 // The package managers as the tests drive them: how each adds the package
 // from its tarball as a dev dependency, its lock file, the project file it
-// reads script-shell from and how, and its run-script. Each run keeps its
-// cache, store and (but for `config set`) its user configuration in the
-// project's own folder.
+// reads its script shell from and how, and its run-script. Each run keeps
+// its cache, store and (but for `config set`) its user configuration in the
+// project's own folder. npm 11 and 12 are driven as npm 10 is.
+const NPM = {
+  tool: 'npm',
+  add: (tarball) => ['install', '--save-dev', tarball, '--no-audit', '--no-fund'],
+  lock: 'package-lock.json',
+  rc: '.npmrc',
+  rcLines: (shell) => `registry=${NO_REGISTRY}\nscript-shell=${shell}\n`,
+  env: (folder) => ({
+    npm_config_userconfig: path.join(folder, 'user.npmrc'),
+    npm_config_cache: path.join(folder, 'cache'),
+  }),
+};
+const PNPM = {
+  tool: 'pnpm',
+  add: (tarball) => ['add', '-D', tarball],
+  lock: 'pnpm-lock.yaml',
+  rc: '.npmrc',
+  // Wine makes no links on its drives, which pnpm's own layout is made of:
+  // the tests lay node_modules out flat, as npm does.
+  rcLines: (shell) => `registry=${NO_REGISTRY}\nnode-linker=hoisted\nscript-shell=${shell}\n`,
+  env: (folder) => ({
+    npm_config_store_dir: path.join(folder, 'store'),
+    npm_config_cache_dir: path.join(folder, 'cache'),
+  }),
+};
 const MANAGERS = {
-  npm: {
-    cli: () => npmCli,
-    add: (tarball) => ['install', '--save-dev', tarball, '--no-audit', '--no-fund'],
-    lock: 'package-lock.json',
-    rc: '.npmrc',
-    rcLines: (shell) => `registry=${NO_REGISTRY}\nscript-shell=${shell}\n`,
-    env: (folder) => ({
-      npm_config_userconfig: path.join(folder, 'user.npmrc'),
-      npm_config_cache: path.join(folder, 'cache'),
-    }),
-  },
+  npm: NPM,
+  npm11: NPM,
+  npm12: NPM,
   yarn: {
-    cli: () => yarnCli,
+    tool: 'yarn',
     add: (tarball) => ['add', '--dev', `file:${tarball}`, '--no-progress', '--non-interactive'],
     lock: 'yarn.lock',
     rc: '.yarnrc',
     rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
     env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
   },
-  pnpm: {
-    cli: () => pnpmCli,
-    add: (tarball) => ['add', '-D', tarball],
-    lock: 'pnpm-lock.yaml',
-    rc: '.npmrc',
-    // Wine makes no links on its drives, which pnpm's own layout is made of:
-    // the tests lay node_modules out flat, as npm does.
-    rcLines: (shell) => `registry=${NO_REGISTRY}\nnode-linker=hoisted\nscript-shell=${shell}\n`,
-    env: (folder) => ({
-      npm_config_store_dir: path.join(folder, 'store'),
-      npm_config_cache_dir: path.join(folder, 'cache'),
-    }),
-  },
+  pnpm: PNPM,
 };
+// pnpm 11 and 12 take script-shell and node-linker from .npmrc no more, and
+// say nothing of it: they read scriptShell and nodeLinker, like every
+// setting of theirs, from pnpm-workspace.yaml, and no store or cache from
+// the environment. After the project's lines come the tests' own: the store
+// in the project's folder, and no side-effects cache, which would replay an
+// install script's earlier result instead of running it.
+const PNPM_WORKSPACE = {
+  ...PNPM,
+  rc: 'pnpm-workspace.yaml',
+  rcLines: (shell, folder) => `nodeLinker: hoisted\nscriptShell: '${shell}'\n` +
+    `storeDir: '${path.join(folder, 'store')}'\nsideEffectsCache: false\n`,
+  env: () => ({}),
+};
+MANAGERS.pnpm11 = PNPM_WORKSPACE;
+MANAGERS.pnpm12 = PNPM_WORKSPACE;
+// yarn 4 and bun are only shown to take no shell program.
+MANAGERS.yarn4 = { tool: 'yarn', env: () => ({}) };
+MANAGERS.bun = { tool: 'bun', env: () => ({}) };
 
 // The child is found on PATH: plainsh runs from the package's folder.
 const CHILD_ON_PATH = { PATH: `${plainshDir};${process.env.PATH}` };
 
 function runManager(name, folder, args, cwd = folder) {
-  const manager = MANAGERS[name];
   const env = {
     ...process.env,
     ...CHILD_ON_PATH,
     npm_config_update_notifier: 'false',
     npm_config_registry: NO_REGISTRY,
-    ...manager.env(folder),
+    ...MANAGERS[name].env(folder),
   };
-  return runCli(manager.cli(), args, { cwd, env });
+  return runCli(cli, args, { cwd, env });
+}
+
+function writeRc(name, folder, shell) {
+  fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(shell, folder));
 }
 
 function managerProject(name, kind, script) {
@@ -223,7 +251,7 @@ function addPackage(name, folder) {
   // npm and pnpm record the tarball's sha512 integrity, yarn 1 its sha1.
   const digest = (algorithm, encoding) => require('node:crypto').createHash(algorithm)
     .update(fs.readFileSync(packageTarball)).digest(encoding);
-  const hash = name === 'yarn' ? `#${digest('sha1', 'hex')}` : `sha512-${digest('sha512', 'base64')}`;
+  const hash = MANAGERS[name].tool === 'yarn' ? `#${digest('sha1', 'hex')}` : `sha512-${digest('sha512', 'base64')}`;
   assert.ok(lock.includes(hash), `${MANAGERS[name].lock} lacks the tarball's ${hash}`);
   const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
   assert.ok(manifest.devDependencies && manifest.devDependencies.plainsh,
@@ -236,7 +264,8 @@ function addPackage(name, folder) {
 
 // The image for this Windows, relative to the project: what a project's
 // config names.
-const RELATIVE_IMAGE = `node_modules\\plainsh\\${process.env.PROCESSOR_ARCHITEW6432 ? 'x64' : 'i386'}\\plainsh.exe`;
+const WINDOWS_64 = process.arch === 'x64' || Boolean(process.env.PROCESSOR_ARCHITEW6432);
+const RELATIVE_IMAGE = `node_modules\\plainsh\\${WINDOWS_64 ? 'x64' : 'i386'}\\plainsh.exe`;
 
 function checkScriptRuns(name, folder, cwd, script) {
   const result = checked(runManager(name, folder, ['run', '--silent', 'syntax'], cwd), `${name} run`);
@@ -244,11 +273,30 @@ function checkScriptRuns(name, folder, cwd, script) {
   console.log(`ok: ${name} run from ${path.relative(folder, cwd) || 'the root'}: the script reached the child as written`);
 }
 
+// What each manager writes of a script that ran, `test_child.exe exit 3`
+// as `syntax` of the project plainsh-NAME-test, and of one that failed.
+const ranAs = (head, name) =>
+  new RegExp(`^${head}plainsh-${name}-test@1\\.0\\.0 syntax.*\\n${head}test_child\\.exe exit 3$`, 'm');
+const REPORTS = {
+  npm: { ran: ranAs('> ', 'npm') },
+  npm11: { ran: ranAs('> ', 'npm11') },
+  // npm 12 says it on standard error, and of a failure nothing at all.
+  npm12: { ran: ranAs('npm notice run ', 'npm12'), failed: /^(?![\s\S]*error)/i },
+  yarn: { ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m },
+  pnpm: { ran: ranAs('> ', 'pnpm') },
+  pnpm11: { ran: /^\$ test_child\.exe exit 3$/m, failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m },
+  pnpm12: { ran: /^\$ test_child\.exe exit 3$/m, failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m },
+};
+
+function said(result) {
+  return `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
+}
+
 function managerCases(name) {
   return {
     [`${name}.DevDependencyWithRelativeScriptShell`]: () => {
       const folder = managerProject(name, 'relative', NPM_SCRIPT);
-      fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(RELATIVE_IMAGE));
+      writeRc(name, folder, RELATIVE_IMAGE);
       addPackage(name, folder);
       checkScriptRuns(name, folder, folder, NPM_SCRIPT);
       const sub = path.join(folder, 'sub', 'folder');
@@ -257,21 +305,25 @@ function managerCases(name) {
       fs.rmSync(folder, { recursive: true, force: true });
     },
 
-    // The child's status is not plainsh's: the manager reports success.
+    // The child's status is not plainsh's: the manager reports success,
+    // in its own words.
     [`${name}.ChildStatusIsNotReported`]: () => {
       const folder = managerProject(name, 'status', 'test_child.exe exit 3');
-      fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(plainsh));
+      writeRc(name, folder, plainsh);
       const result = runManager(name, folder, ['run', 'syntax']);
       assert.equal(result.status, 0, `${name} run: status ${result.status}`);
-      const said = `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
-      console.log(`ok: the child ended with 3; ${name} ended with 0 and wrote: ${JSON.stringify(said)}`);
+      assert.match(said(result), REPORTS[name].ran, `${name} run: what it reported`);
+      console.log(`ok: the child ended with 3; ${name} ended with 0 and wrote: ${JSON.stringify(said(result))}`);
       // plainsh's own failure is the script's.
       const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
       manifest.scripts.syntax = 'no-such-program-here.exe a';
       fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
       const failed = runManager(name, folder, ['run', 'syntax']);
-      assert.notEqual(failed.status, 0, `${name} run: a missing program's status`);
-      console.log(`ok: no such program: plainsh ended with 1; ${name} ended with ${failed.status}`);
+      assert.equal(failed.status, 1, `${name} run: a missing program's status; ${said(failed)}`);
+      if (REPORTS[name].failed) {
+        assert.match(said(failed), REPORTS[name].failed, `${name} run: what it reported of the failure`);
+      }
+      console.log(`ok: no such program: plainsh ended with 1; ${name} ended with 1 and wrote: ${JSON.stringify(said(failed))}`);
       fs.rmSync(folder, { recursive: true, force: true });
     },
   };
@@ -329,32 +381,74 @@ const PROJECT_SCRIPTS = {
 };
 // What each manager runs to write the lock file, the fresh clone's install
 // from it under the recipe, and that install without the recipe's part for
-// installs, where it has one (it must fail). npm and pnpm run a
-// dependency's install scripts with the project's script-shell, from the
-// dependency's folder, so the recipe gives those installs their default
-// shell again; yarn 1 runs them through cmd.exe whatever .yarnrc says.
+// installs, where it has one, with what then comes of the install script.
+// npm and pnpm 10 run a dependency's install scripts with the project's
+// script shell, from the dependency's folder, where the relative path is
+// not found, so the recipe gives those installs their default shell again;
+// yarn 1 runs them through cmd.exe whatever .yarnrc says. pnpm 11 and 12
+// find the path from the project's root, so without the option the
+// scripts run through plainsh. `files` are the recipe's other lines, added
+// to the files they name; `allowScripts` goes into package.json.
+const NPM_RECIPE = {
+  lock: ['install', '--package-lock-only', '--no-audit', '--no-fund'],
+  install: ['ci', '--no-audit', '--no-fund', '--script-shell=cmd.exe'],
+  without: ['ci', '--no-audit', '--no-fund'],
+  withoutGives: 'ENOENT',
+};
+// npm 12 runs no dependency's install script that package.json does not
+// allow, and npm 11 warns of it. `npm install-scripts approve` writes an
+// absolute key, which no other clone matches; this one, relative to the
+// project, travels with it.
+const NPM_ALLOW = { allowScripts: { 'file:deps/with-install-script-1.0.0.tgz': true } };
+// pnpm 10 and later run no dependency's scripts unless the project allows
+// them; a tarball dependency is allowed by its full name, as `pnpm
+// approve-builds` writes it.
+const PNPM_ALLOWED = '"with-install-script@file:deps/with-install-script-1.0.0.tgz"';
+const PNPM_WORKSPACE_RECIPE = {
+  lock: ['install', '--lockfile-only'],
+  install: ['install', '--frozen-lockfile', '--config.script-shell=cmd.exe'],
+  without: ['install', '--frozen-lockfile'],
+  withoutGives: 'plainsh',
+  files: { 'pnpm-workspace.yaml': `allowBuilds:\n  ${PNPM_ALLOWED}: true\n` },
+};
 const RECIPES = {
-  npm: {
-    lock: ['install', '--package-lock-only', '--no-audit', '--no-fund'],
-    install: ['ci', '--no-audit', '--no-fund', '--script-shell=cmd.exe'],
-    unreset: ['ci', '--no-audit', '--no-fund'],
-  },
+  npm: NPM_RECIPE,
+  npm11: { ...NPM_RECIPE, manifest: NPM_ALLOW },
+  npm12: { ...NPM_RECIPE, manifest: NPM_ALLOW },
   yarn: {
     lock: ['install', '--no-progress', '--non-interactive'],
     install: ['install', '--frozen-lockfile', '--no-progress', '--non-interactive'],
   },
   pnpm: {
     lock: ['install', '--lockfile-only'],
-    // Without the option it fails as npm's does; under Wine that pnpm run
-    // has also been seen not to end, so the tests leave it out.
+    // Without the option it fails as npm's does; under Wine 8 that run has
+    // also been seen not to end, so the tests leave it out.
     install: ['install', '--frozen-lockfile', '--config.script-shell='],
-    // pnpm 10 runs no dependency's scripts unless the project allows them;
-    // a tarball dependency is allowed by its full name, as `pnpm
-    // approve-builds` writes it.
-    files: { 'pnpm-workspace.yaml':
-      'onlyBuiltDependencies:\n  - "with-install-script@file:deps/with-install-script-1.0.0.tgz"\n' },
+    files: { 'pnpm-workspace.yaml': `onlyBuiltDependencies:\n  - ${PNPM_ALLOWED}\n` },
   },
+  pnpm11: PNPM_WORKSPACE_RECIPE,
+  pnpm12: PNPM_WORKSPACE_RECIPE,
 };
+
+// What the install script records of its arguments, `%OS% "a b"`.
+const THROUGH_CMD = ['Windows_NT', 'a b'];
+const THROUGH_PLAINSH = ['%OS%', 'a b'];
+
+// What each manager makes of the words after the script's name, `--` and
+// then these, as the child gets them; pnpm 10 quotes each word by the
+// Windows rules, pnpm 11 and 12 by sh's, and both pass `--` on as a word.
+const WORDS = ['a b', "it's", 'q"r', '%PATH%', 'c\\', 'plain-word'];
+const SH_QUOTED = `'a b' 'it'\\''s' 'q"r' %PATH% 'c\\' plain-word`;
+const QUOTED = {
+  npm: SH_QUOTED,
+  npm11: SH_QUOTED,
+  npm12: SH_QUOTED,
+  yarn: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,
+  pnpm: `"--" "a b" "it's" "q\\"r" "%PATH%" "c\\\\" "plain-word"`,
+  pnpm11: `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`,
+  pnpm12: `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`,
+};
+const DASHES = { pnpm: '"--" ', pnpm11: '-- ', pnpm12: '-- ' };
 
 const projectFolder = (name) => path.join(workDir, `project-${name}`);
 
@@ -362,65 +456,89 @@ const projectFolder = (name) => path.join(workDir, `project-${name}`);
 // and here the child's.
 const NODE_ON_PATH = { PATH: `${plainshDir};${path.dirname(process.execPath)};${process.env.PATH}` };
 
-function runInProject(name, args, extraEnv = NODE_ON_PATH) {
-  const folder = projectFolder(name);
-  const manager = MANAGERS[name];
+function runInProject(name, args, extraEnv = NODE_ON_PATH, folder = projectFolder(name)) {
   const env = {
     ...process.env,
     npm_config_update_notifier: 'false',
     npm_config_registry: NO_REGISTRY,
-    ...manager.env(folder),
+    ...MANAGERS[name].env(folder),
     ...extraEnv,
   };
-  return runCli(manager.cli(), args, { cwd: folder, env });
+  return runCli(cli, args, { cwd: folder, env });
 }
 
-function said(result) {
-  return `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
+const installRecord = (folder) => path.join(folder, 'node_modules', 'with-install-script', 'installed.json');
+
+// The project as its repository holds it, in FOLDER: package.json, the
+// recipe's files and the dependencies' tarballs, but no lock file yet.
+function writeProject(name, folder) {
+  const recipe = RECIPES[name];
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(path.join(folder, 'deps'), { recursive: true });
+  const tarballs = [packageTarball, ...DEPENDENCIES.map((file) => path.join(fixturesDir, file))];
+  const devDependencies = {};
+  for (const tarball of tarballs) {
+    const file = path.basename(tarball);
+    fs.copyFileSync(tarball, path.join(folder, 'deps', file));
+    devDependencies[file.replace(/-\d+\.\d+\.\d+\.tgz$/, '')] = `file:deps/${file}`;
+  }
+  fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
+    name: `plainsh-${name}-project`, version: '1.0.0', private: true,
+    scripts: PROJECT_SCRIPTS, devDependencies, ...recipe.manifest,
+  }, null, 2));
+  writeRc(name, folder, RELATIVE_IMAGE);
+  for (const [file, text] of Object.entries(recipe.files || {})) {
+    fs.appendFileSync(path.join(folder, file), text);
+  }
 }
 
-const installRecord = (name) =>
-  path.join(projectFolder(name), 'node_modules', 'with-install-script', 'installed.json');
+// A fresh clone of FROM in TO: what a repository holds, without what the
+// managers made there (node_modules, and the tests' stores and caches).
+function cloneProject(from, to) {
+  fs.rmSync(to, { recursive: true, force: true });
+  const made = ['node_modules', 'store', 'cache'];
+  fs.cpSync(from, to, { recursive: true, filter: (source) => !made.includes(path.basename(source)) });
+}
 
 function projectCases(name) {
   const recipe = RECIPES[name];
   const runScript = (script, ...words) => runInProject(name, ['run', '--silent', script, ...words]);
-  return {
+  const cases = {
+    // The lock file is written in one folder and the project installed from
+    // it in another, as a team's clones are.
     [`${name}.InstallScriptRunsUnderTheRecipe`]: () => {
+      const origin = `${projectFolder(name)}-origin`;
       const folder = projectFolder(name);
-      fs.rmSync(folder, { recursive: true, force: true });
-      fs.mkdirSync(path.join(folder, 'deps'), { recursive: true });
-      const tarballs = [packageTarball, ...DEPENDENCIES.map((file) => path.join(fixturesDir, file))];
-      const devDependencies = {};
-      for (const tarball of tarballs) {
-        const file = path.basename(tarball);
-        fs.copyFileSync(tarball, path.join(folder, 'deps', file));
-        devDependencies[file.replace(/-\d+\.\d+\.\d+\.tgz$/, '')] = `file:deps/${file}`;
-      }
-      fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
-        name: `plainsh-${name}-project`, version: '1.0.0', private: true,
-        scripts: PROJECT_SCRIPTS, devDependencies,
-      }, null, 2));
-      fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(RELATIVE_IMAGE));
-      for (const [file, text] of Object.entries(recipe.files || {})) {
-        fs.writeFileSync(path.join(folder, file), text);
-      }
-      checked(runInProject(name, recipe.lock), `${name}: writing the lock file`);
-      assert.ok(fs.readFileSync(path.join(folder, MANAGERS[name].lock), 'utf8').includes('with-install-script'),
+      writeProject(name, origin);
+      const lock = checked(runInProject(name, recipe.lock, NODE_ON_PATH, origin), `${name}: writing the lock file`);
+      assert.ok(fs.readFileSync(path.join(origin, MANAGERS[name].lock), 'utf8').includes('with-install-script'),
         `${MANAGERS[name].lock} records no with-install-script`);
-      // The fresh clone: the committed files, no node_modules.
-      fs.rmSync(path.join(folder, 'node_modules'), { recursive: true, force: true });
-      if (recipe.unreset) {
-        const failed = runInProject(name, recipe.unreset);
-        assert.notEqual(failed.status, 0, `${name} ${recipe.unreset.join(' ')} with the relative script-shell`);
-        assert.match(said(failed), /ENOENT|-4058/, `${name}: ${said(failed)}`);
-        assert.ok(!fs.existsSync(installRecord(name)), 'the install script ran');
-        console.log(`ok: ${name} ${recipe.unreset.join(' ')}: status ${failed.status}, the script-shell not found from the dependency's folder`);
+      if (recipe.manifest) {
+        assert.doesNotMatch(said(lock), /allowScripts/, `${name}: the install script is not allowed`);
+      }
+      cloneProject(origin, folder);
+      if (recipe.without) {
+        const without = runInProject(name, recipe.without);
+        const what = `${name} ${recipe.without.join(' ')}`;
+        if (recipe.withoutGives === 'ENOENT') {
+          assert.notEqual(without.status, 0, `${what} with the relative script shell`);
+          assert.match(said(without), /ENOENT|-4058/, `${what}: ${said(without)}`);
+          assert.ok(!fs.existsSync(installRecord(folder)), 'the install script ran');
+          console.log(`ok: ${what}: status ${without.status}, the script shell not found from the dependency's folder`);
+        } else {
+          checked(without, what);
+          const record = JSON.parse(fs.readFileSync(installRecord(folder), 'utf8'));
+          assert.deepEqual(record.argv, THROUGH_PLAINSH, `${what}: the install script's arguments`);
+          console.log(`ok: ${what}: the install script ran through plainsh, its arguments ${JSON.stringify(record.argv)}`);
+        }
         fs.rmSync(path.join(folder, 'node_modules'), { recursive: true, force: true });
       }
-      checked(runInProject(name, recipe.install), `${name} ${recipe.install.join(' ')}`);
-      const record = JSON.parse(fs.readFileSync(installRecord(name), 'utf8'));
-      assert.deepEqual(record.argv, ['Windows_NT', 'a b'], `the install script's arguments: it ran through cmd.exe`);
+      const installed = checked(runInProject(name, recipe.install), `${name} ${recipe.install.join(' ')}`);
+      if (recipe.manifest) {
+        assert.doesNotMatch(said(installed), /allowScripts/, `${name}: the install script is not allowed`);
+      }
+      const record = JSON.parse(fs.readFileSync(installRecord(folder), 'utf8'));
+      assert.deepEqual(record.argv, THROUGH_CMD, `the install script's arguments: it ran through cmd.exe`);
       console.log(`ok: ${name} ${recipe.install.join(' ')}: the install script ran, through cmd.exe`);
       const own = checked(runScript('syntax'), `${name} run syntax`);
       assert.deepEqual(own.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(own.stdout)}`);
@@ -441,68 +559,89 @@ function projectCases(name) {
       console.log(`ok: ${name} run bin-node: the bin got ${BIN_GOT}`);
     },
 
+    // NAME.cmd runs, through cmd.exe, which reads the words by its own
+    // rules. (Wine's cmd.exe also echoes some of the shim's own lines.)
+    [`${name}.PackageBinAsCmdGoesThroughCmd`]: () => {
+      const result = checked(runScript('bin-cmd'), `${name} run bin-cmd`);
+      const got = result.stdout.toString('latin1');
+      assert.ok(got.endsWith(JSON.stringify(['xWindows_NTy', 'a b', 'cd'])), `the bin got ${got}`);
+      console.log(`ok: with-bin.cmd: cmd.exe changed the words to ${got.slice(got.lastIndexOf('['))}`);
+    },
+
     // What follows `--` (or, for yarn and pnpm, the script's name) is
     // quoted by each manager its own way, and plainsh hands that on.
     [`${name}.ArgumentsAfterTheScriptNameAsEachManagerQuotesThem`]: () => {
-      const words = ['a b', "it's", 'q"r', '%PATH%', 'c\\', 'plain-word'];
-      const wanted = {
-        npm: `'a b' 'it'\\''s' 'q"r' %PATH% 'c\\' plain-word`,
-        yarn: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,
-        pnpm: `"--" "a b" "it's" "q\\"r" "%PATH%" "c\\\\" "plain-word"`,
-      }[name];
-      const result = checked(runScript('args', '--', ...words), `${name} run args -- ...`);
+      const wanted = QUOTED[name];
+      const result = checked(runScript('args', '--', ...WORDS), `${name} run args -- ...`);
       assert.deepEqual(result.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted}`),
         `the child got ${show(result.stdout)}`);
-      console.log(`ok: ${name} run args -- ${JSON.stringify(words)}: the child got ${show(result.stdout)}`);
-      if (name === 'pnpm') {  // without `--`, each word as meant
-        const bare = checked(runScript('args', ...words), 'pnpm run args ...');
-        assert.deepEqual(bare.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted.slice(5)}`),
+      console.log(`ok: ${name} run args -- ${JSON.stringify(WORDS)}: the child got ${show(result.stdout)}`);
+      if (DASHES[name]) {  // without `--`, the same but for it
+        const bare = checked(runScript('args', ...WORDS), `${name} run args ...`);
+        assert.deepEqual(bare.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted.slice(DASHES[name].length)}`),
           `the child got ${show(bare.stdout)}`);
-        console.log(`ok: pnpm run args ${JSON.stringify(words)}: the child got ${show(bare.stdout)}`);
+        console.log(`ok: ${name} run args ${JSON.stringify(WORDS)}: the child got ${show(bare.stdout)}`);
       }
     },
   };
+  return cases;
 }
 
-// A workspace's script runs from the workspace's own folder, where the
-// project's relative script-shell is not found.
+// A workspace's script runs from the workspace's own folder, where npm's
+// and yarn 1's relative script shell is not found; pnpm 11 and 12 find it
+// from the workspace's root.
 const WORKSPACE_RUN = {
   npm: ['run', 'syntax', '-w', 'packages/a'],
   yarn: ['workspace', 'a', 'run', 'syntax'],
   pnpm: ['--filter', 'a', 'run', 'syntax'],
 };
 
-function workspaceCase(name) {
-  return () => {
-    const folder = managerProject(name, 'workspace', NPM_SCRIPT);
-    const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
-    fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({ ...manifest, workspaces: ['packages/*'] }));
-    fs.writeFileSync(path.join(folder, 'pnpm-workspace.yaml'), 'packages:\n  - "packages/*"\n');
-    fs.mkdirSync(path.join(folder, 'packages', 'a'), { recursive: true });
-    fs.writeFileSync(path.join(folder, 'packages', 'a', 'package.json'),
-      JSON.stringify({ name: 'a', version: '1.0.0', scripts: { syntax: NPM_SCRIPT } }));
-    fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].rcLines(RELATIVE_IMAGE));
-    // The image where the package puts it; no install is needed for runs.
-    fs.mkdirSync(path.dirname(path.join(folder, RELATIVE_IMAGE)), { recursive: true });
-    fs.copyFileSync(plainsh, path.join(folder, RELATIVE_IMAGE));
-    // The project's own scripts run, from its root.
-    checkScriptRuns(name, folder, folder, NPM_SCRIPT);
-    const result = runManager(name, folder, WORKSPACE_RUN[name]);
-    assert.notEqual(result.status, 0, `${name} ${WORKSPACE_RUN[name].join(' ')}: ${said(result)}`);
-    // The managers echo the script; the child would write it with its space.
-    assert.ok(!result.stdout.toString('latin1').includes(`${NPM_SCRIPT} `), `the script ran: ${said(result)}`);
-    console.log(`ok: ${name} ${WORKSPACE_RUN[name].join(' ')}: status ${result.status}, the script-shell not found`);
-    fs.rmSync(folder, { recursive: true, force: true });
+function workspaceProject(name) {
+  const folder = managerProject(name, 'workspace', NPM_SCRIPT);
+  const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
+  fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({ ...manifest, workspaces: ['packages/*'] }));
+  writeRc(name, folder, RELATIVE_IMAGE);
+  fs.appendFileSync(path.join(folder, 'pnpm-workspace.yaml'), 'packages:\n  - "packages/*"\n');
+  fs.mkdirSync(path.join(folder, 'packages', 'a'), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'packages', 'a', 'package.json'),
+    JSON.stringify({ name: 'a', version: '1.0.0', scripts: { syntax: NPM_SCRIPT } }));
+  // The image where the package puts it; no install is needed for runs.
+  fs.mkdirSync(path.dirname(path.join(folder, RELATIVE_IMAGE)), { recursive: true });
+  fs.copyFileSync(plainsh, path.join(folder, RELATIVE_IMAGE));
+  // The project's own scripts run, from its root.
+  checkScriptRuns(name, folder, folder, NPM_SCRIPT);
+  return folder;
+}
+
+function workspaceCases(name) {
+  const run = WORKSPACE_RUN[MANAGERS[name].tool];
+  return {
+    [`${name}.WorkspaceScriptMissesTheRelativeScriptShell`]: () => {
+      const folder = workspaceProject(name);
+      const result = runManager(name, folder, run);
+      assert.notEqual(result.status, 0, `${name} ${run.join(' ')}: ${said(result)}`);
+      // The managers echo the script; the child would write it with its space.
+      assert.ok(!result.stdout.toString('latin1').includes(`${NPM_SCRIPT} `), `the script ran: ${said(result)}`);
+      console.log(`ok: ${name} ${run.join(' ')}: status ${result.status}, the script shell not found`);
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+
+    [`${name}.WorkspaceScriptFindsTheScriptShell`]: () => {
+      const folder = workspaceProject(name);
+      for (const cwd of [folder, path.join(folder, 'packages', 'a')]) {
+        const result = checked(runManager(name, folder, ['--silent', ...run], cwd), `${name} ${run.join(' ')}`);
+        assert.deepEqual(result.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(result.stdout)}`);
+        console.log(`ok: ${name} ${run.join(' ')} from ${path.relative(folder, cwd) || 'the root'}: the script reached the child as written`);
+      }
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
   };
 }
 
 const CASES = {
-  'npm.WorkspaceScriptMissesTheRelativeScriptShell': workspaceCase('npm'),
-  'yarn.WorkspaceScriptMissesTheRelativeScriptShell': workspaceCase('yarn'),
-  'pnpm.WorkspaceScriptMissesTheRelativeScriptShell': workspaceCase('pnpm'),
-  ...projectCases('npm'),
-  ...projectCases('yarn'),
-  ...projectCases('pnpm'),
+  ...Object.assign({}, ...Object.keys(RECIPES).map((name) => ({
+    ...managerCases(name), ...projectCases(name), ...workspaceCases(name),
+  }))),
 
   // node.exe is found on PATH like any program: none of the managers puts
   // it there.
@@ -518,25 +657,101 @@ const CASES = {
   'npm.PackageBinThroughNpxGivesOne': () => {
     const npxFolder = path.join(workDir, 'npx-only');
     fs.mkdirSync(npxFolder, { recursive: true });
-    fs.copyFileSync(path.join(path.dirname(npmCli), 'npx.cmd'), path.join(npxFolder, 'npx.cmd'));
+    fs.copyFileSync(path.join(path.dirname(cli), 'npx.cmd'), path.join(npxFolder, 'npx.cmd'));
     const result = runInProject('npm', ['run', '--silent', 'bin-npx'], { PATH: `${NODE_ON_PATH.PATH};${npxFolder}` });
     assert.notEqual(result.status, 0, `npm run bin-npx: ${said(result)}`);
     assert.ok(!result.stdout.toString('latin1').includes('a b'), `the bin ran: ${said(result)}`);
     console.log(`ok: npx with-bin, npx.cmd on PATH: status ${result.status}`);
   },
 
-  // NAME.cmd runs, through cmd.exe, which reads the words by its own rules.
-  // (Under Wine's cmd.exe the shim also echoes some of its own lines.)
-  'yarn.PackageBinAsCmdGoesThroughCmd': () => {
-    const result = checked(runInProject('yarn', ['run', '--silent', 'bin-cmd']), 'yarn run bin-cmd');
-    const got = result.stdout.toString('latin1');
-    assert.ok(got.endsWith(JSON.stringify(['xWindows_NTy', 'a b', 'cd'])), `the bin got ${got}`);
-    console.log(`ok: with-bin.cmd: cmd.exe changed the words to ${got.slice(got.lastIndexOf('['))}`);
+  // `npm install-scripts approve` allows the script by the tarball's
+  // absolute path, which a clone in another folder does not match: there
+  // npm 12 blocks the script, and the install still ends with 0.
+  'npm12.InstallScriptApprovalByNpmDoesNotTravel': () => {
+    const origin = `${projectFolder('npm12')}-approved`;
+    const folder = `${projectFolder('npm12')}-approved-clone`;
+    writeProject('npm12', origin);
+    const manifestFile = path.join(origin, 'package.json');
+    const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
+    delete manifest.allowScripts;
+    fs.writeFileSync(manifestFile, JSON.stringify(manifest, null, 2));
+    checked(runInProject('npm12', RECIPES.npm12.lock, NODE_ON_PATH, origin), 'npm12: writing the lock file');
+    // npm approves only what is installed.
+    checked(runInProject('npm12', RECIPES.npm12.install, NODE_ON_PATH, origin), 'npm12 ci');
+    checked(runInProject('npm12', ['install-scripts', 'approve', 'with-install-script'], NODE_ON_PATH, origin),
+      'npm install-scripts approve');
+    const keys = Object.keys(JSON.parse(fs.readFileSync(manifestFile, 'utf8')).allowScripts || {});
+    const absolute = `file:${path.join(origin, 'deps', 'with-install-script-1.0.0.tgz')}`;
+    assert.deepEqual(keys.map((key) => key.toLowerCase()), [absolute.toLowerCase()], 'the key that npm wrote');
+    console.log(`ok: npm install-scripts approve wrote the key ${keys[0]}`);
+    cloneProject(origin, folder);
+    const result = checked(runInProject('npm12', RECIPES.npm12.install, NODE_ON_PATH, folder), 'npm12 ci in the clone');
+    assert.match(said(result), /install scripts blocked because they are not covered by allowScripts/, said(result));
+    assert.ok(!fs.existsSync(installRecord(folder)), 'the install script ran');
+    console.log('ok: in a clone elsewhere, npm ci ended with 0 and ran no install script: "install scripts blocked because they are not covered by allowScripts"');
+    fs.rmSync(origin, { recursive: true, force: true });
+    fs.rmSync(folder, { recursive: true, force: true });
   },
 
-  ...managerCases('npm'),
-  ...managerCases('yarn'),
-  ...managerCases('pnpm'),
+  // pnpm 11 and 12 read neither script-shell nor node-linker from .npmrc,
+  // and say nothing of it: the script runs through cmd.exe.
+  ...Object.fromEntries(['pnpm11', 'pnpm12'].map((name) => [`${name}.NpmrcScriptShellIsIgnored`, () => {
+    const folder = managerProject(name, 'npmrc', NPM_SCRIPT);
+    fs.writeFileSync(path.join(folder, '.npmrc'), PNPM.rcLines(plainsh));
+    const got = checked(runManager(name, folder, ['config', 'get', 'script-shell']), `${name} config get`);
+    assert.equal(got.stdout.toString('latin1').trim(), 'undefined', `${name} config get script-shell`);
+    // cmd.exe runs `test_child.exe line a`, then fails on the rest.
+    const result = runManager(name, folder, ['run', '--silent', 'syntax']);
+    assert.notDeepEqual(result.stdout, expectedLine(NPM_SCRIPT), `the script reached the child as written`);
+    assert.match(result.stdout.toString('latin1'), /^test_child\.exe line a ?$/, 'cmd.exe ran the script\'s first command');
+    console.log(`ok: ${name}: .npmrc's script-shell is undefined to pnpm, and cmd.exe ran the script: ${show(result.stdout)}`);
+    fs.rmSync(folder, { recursive: true, force: true });
+  }])),
+
+  // yarn 4 has no setting for the program that runs scripts: it refuses
+  // scriptShell, and runs scripts through a shell of its own, which reads
+  // `&` as its syntax.
+  'yarn4.TakesNoShellProgram': () => {
+    const folder = managerProject('yarn4', 'shell', NPM_SCRIPT);
+    const env = { ...NODE_ON_PATH, YARN_ENABLE_TELEMETRY: '0', YARN_ENABLE_GLOBAL_CACHE: '0' };
+    const yarnrc = (lines) => fs.writeFileSync(path.join(folder, '.yarnrc.yml'),
+      `npmRegistryServer: '${NO_REGISTRY}'\nenableTelemetry: false\n${lines}`);
+    yarnrc(`scriptShell: '${plainsh}'\n`);
+    const refused = runInProject('yarn4', ['run', 'syntax'], env, folder);
+    assert.equal(refused.status, 1, `yarn run with scriptShell: ${said(refused)}`);
+    assert.match(said(refused), /Unrecognized or legacy configuration settings found: scriptShell/);
+    console.log('ok: yarn 4 refused scriptShell: "Unrecognized or legacy configuration settings found: scriptShell"');
+    yarnrc('');
+    checked(runInProject('yarn4', ['install'], env, folder), 'yarn install');
+    const own = runInProject('yarn4', ['run', 'syntax'], env, folder);
+    assert.notDeepEqual(own.stdout, expectedLine(NPM_SCRIPT), 'the script reached the child as written');
+    console.log(`ok: yarn 4 ran the script through its own shell: status ${own.status}, ${JSON.stringify(said(own))}`);
+    fs.rmSync(folder, { recursive: true, force: true });
+  },
+
+  // bun takes only its own shell or the system's, cmd.exe, for scripts.
+  'bun.TakesNoShellProgram': () => {
+    const folder = managerProject('bun', 'shell', NPM_SCRIPT);
+    const env = { ...NODE_ON_PATH, DO_NOT_TRACK: '1', BUN_INSTALL_CACHE_DIR: path.join(folder, 'cache') };
+    const refused = runInProject('bun', ['run', `--shell=${plainsh}`, 'syntax'], env, folder);
+    assert.equal(refused.status, 1, `bun run --shell=plainsh: ${said(refused)}`);
+    assert.match(said(refused), /Expected --shell to be one of 'bun' or 'system'/);
+    console.log(`ok: bun refused --shell=plainsh.exe: ${JSON.stringify(said(refused).split('\n').pop())}`);
+    // Named in bunfig.toml, it is not used: bun's own shell reads `&`.
+    fs.writeFileSync(path.join(folder, 'bunfig.toml'), `[run]\nshell = ${JSON.stringify(plainsh)}\n`);
+    const ignored = runInProject('bun', ['run', 'syntax'], env, folder);
+    assert.notDeepEqual(ignored.stdout, expectedLine(NPM_SCRIPT), 'bunfig.toml: the script reached the child as written');
+    assert.match(said(ignored), /Background commands "&" are not supported/, said(ignored));
+    console.log('ok: bunfig.toml\'s [run] shell is ignored: bun\'s own shell ran the script');
+    fs.rmSync(path.join(folder, 'bunfig.toml'));
+    // The system's shell is cmd.exe, whatever ComSpec names.
+    const system = runInProject('bun', ['run', '--shell=system', 'syntax'], { ...env, ComSpec: plainsh }, folder);
+    assert.notDeepEqual(system.stdout, expectedLine(NPM_SCRIPT), '--shell=system: the script reached the child as written');
+    assert.match(system.stdout.toString('latin1'), /^test_child\.exe line a ?$/, 'cmd.exe ran the script\'s first command');
+    console.log(`ok: bun --shell=system with ComSpec naming plainsh: cmd.exe ran the script, status ${system.status}`);
+    fs.rmSync(folder, { recursive: true, force: true });
+  },
+
   'yarn.ConfigSet': configSetCase('yarn'),
   'pnpm.ConfigSet': configSetCase('pnpm'),
 
@@ -570,6 +785,40 @@ const CASES = {
       assert.deepEqual(Buffer.from(got.stdout, 'latin1'), expectedLine(LINE + TEXTS[2][1]), `${node}: the child got ${got.stdout}`);
       console.log(`ok: ${node}: require('plainsh') is the ${image} image and runs the command exactly`);
     }
+    fs.rmSync(folder, { recursive: true, force: true });
+  },
+
+  // `shell: true`, and exec without a shell, take the shell from ComSpec,
+  // as this process's own environment has it when it starts: set only in a
+  // run's `env`, it is not looked at.
+  'node.ComSpecCountsOnlyInTheParentsOwnEnvironment': () => {
+    const command = `${LINE}"a b" a&b 100% %OS% ^x`;
+    const folder = fs.mkdtempSync(path.join(workDir, 'comspec-'));
+    const probe = path.join(folder, 'probe.js');
+    fs.writeFileSync(probe, `
+      const { spawnSync, execSync } = require('node:child_process');
+      const command = ${JSON.stringify(command)};
+      const runs = {
+        'shell: true': spawnSync(command, { shell: true }).stdout,
+        'execSync without a shell': execSync(command),
+      };
+      require('node:child_process').exec(command, { encoding: 'buffer' }, (error, stdout) => {
+        runs['exec without a shell'] = stdout;
+        require('node:fs').writeFileSync(process.argv[2], JSON.stringify(Object.fromEntries(
+          Object.entries(runs).map(([key, value]) => [key, value.toString('latin1')]))));
+      });
+    `);
+    const report = path.join(folder, 'report.json');
+    checked(childProcess.spawnSync(process.execPath, [probe, report],
+      { env: { ...process.env, ...CHILD_ON_PATH, ComSpec: plainsh }, windowsHide: true }), 'probe.js');
+    for (const [how, got] of Object.entries(JSON.parse(fs.readFileSync(report, 'utf8')))) {
+      assert.deepEqual(Buffer.from(got, 'latin1'), expectedLine(command), `${how}: the child got ${got}`);
+      console.log(`ok: ComSpec naming plainsh in the parent's environment, ${how}: the child got the command exactly`);
+    }
+    const viaEnv = childProcess.spawnSync(command, { shell: true, env: { ...process.env, ...CHILD_ON_PATH, ComSpec: plainsh } });
+    assert.notDeepEqual(viaEnv.stdout, expectedLine(command), 'ComSpec in env: plainsh ran');
+    assert.match(viaEnv.stdout.toString('latin1'), /^test_child\.exe line "a b" a ?$/, `ComSpec in env: ${show(viaEnv.stdout)}`);
+    console.log(`ok: ComSpec set only in a run's env: cmd.exe ran it: ${show(viaEnv.stdout)}`);
     fs.rmSync(folder, { recursive: true, force: true });
   },
 
