@@ -126,6 +126,12 @@ function runCli(cli, args, options) {
   }
 }
 
+// Under Wine a folder can stay busy for a moment after the program that
+// used it has ended: its removal is tried again.
+function removeFolder(folder) {
+  fs.rmSync(folder, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+}
+
 function npmProject(name, script) {
   const folder = fs.mkdtempSync(path.join(workDir, `npm-${name}-`));
   fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
@@ -302,7 +308,7 @@ function managerCases(name) {
       const sub = path.join(folder, 'sub', 'folder');
       fs.mkdirSync(sub, { recursive: true });
       checkScriptRuns(name, folder, sub, NPM_SCRIPT);
-      fs.rmSync(folder, { recursive: true, force: true });
+      removeFolder(folder);
     },
 
     // The child's status is not plainsh's: the manager reports success,
@@ -324,7 +330,7 @@ function managerCases(name) {
         assert.match(said(failed), REPORTS[name].failed, `${name} run: what it reported of the failure`);
       }
       console.log(`ok: no such program: plainsh ended with 1; ${name} ended with 1 and wrote: ${JSON.stringify(said(failed))}`);
-      fs.rmSync(folder, { recursive: true, force: true });
+      removeFolder(folder);
     },
   };
 }
@@ -345,7 +351,7 @@ function configSetCase(name) {
     }
     const after = runManager(name, folder, ['config', 'get', 'script-shell']).stdout.toString('latin1').trim();
     assert.ok(after === 'undefined' || after === '', `${name}: script-shell is still set: ${after}`);
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   };
 }
 
@@ -360,7 +366,7 @@ function checkNpmRun(folder, extraArgs, script = NPM_SCRIPT) {
   assert.equal(result.status, 0, `npm run: status; stderr: ${result.stderr}`);
   assert.deepEqual(result.stdout, expectedLine(script), `the child got ${show(result.stdout)}`);
   console.log(`ok: the script reached the child as written: ${script}`);
-  fs.rmSync(folder, { recursive: true, force: true });
+  removeFolder(folder);
 }
 
 // A project as real ones are: beside plainsh's package, a dependency with an
@@ -473,7 +479,7 @@ const installRecord = (folder) => path.join(folder, 'node_modules', 'with-instal
 // recipe's files and the dependencies' tarballs, but no lock file yet.
 function writeProject(name, folder) {
   const recipe = RECIPES[name];
-  fs.rmSync(folder, { recursive: true, force: true });
+  removeFolder(folder);
   fs.mkdirSync(path.join(folder, 'deps'), { recursive: true });
   const tarballs = [packageTarball, ...DEPENDENCIES.map((file) => path.join(fixturesDir, file))];
   const devDependencies = {};
@@ -495,7 +501,7 @@ function writeProject(name, folder) {
 // A fresh clone of FROM in TO: what a repository holds, without what the
 // managers made there (node_modules, and the tests' stores and caches).
 function cloneProject(from, to) {
-  fs.rmSync(to, { recursive: true, force: true });
+  removeFolder(to);
   const made = ['node_modules', 'store', 'cache'];
   fs.cpSync(from, to, { recursive: true, filter: (source) => !made.includes(path.basename(source)) });
 }
@@ -531,7 +537,7 @@ function projectCases(name) {
           assert.deepEqual(record.argv, THROUGH_PLAINSH, `${what}: the install script's arguments`);
           console.log(`ok: ${what}: the install script ran through plainsh, its arguments ${JSON.stringify(record.argv)}`);
         }
-        fs.rmSync(path.join(folder, 'node_modules'), { recursive: true, force: true });
+        removeFolder(path.join(folder, 'node_modules'));
       }
       const installed = checked(runInProject(name, recipe.install), `${name} ${recipe.install.join(' ')}`);
       if (recipe.manifest) {
@@ -623,7 +629,7 @@ function workspaceCases(name) {
       // The managers echo the script; the child would write it with its space.
       assert.ok(!result.stdout.toString('latin1').includes(`${NPM_SCRIPT} `), `the script ran: ${said(result)}`);
       console.log(`ok: ${name} ${run.join(' ')}: status ${result.status}, the script shell not found`);
-      fs.rmSync(folder, { recursive: true, force: true });
+      removeFolder(folder);
     },
 
     [`${name}.WorkspaceScriptFindsTheScriptShell`]: () => {
@@ -633,7 +639,7 @@ function workspaceCases(name) {
         assert.deepEqual(result.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(result.stdout)}`);
         console.log(`ok: ${name} ${run.join(' ')} from ${path.relative(folder, cwd) || 'the root'}: the script reached the child as written`);
       }
-      fs.rmSync(folder, { recursive: true, force: true });
+      removeFolder(folder);
     },
   };
 }
@@ -689,8 +695,8 @@ const CASES = {
     assert.match(said(result), /install scripts blocked because they are not covered by allowScripts/, said(result));
     assert.ok(!fs.existsSync(installRecord(folder)), 'the install script ran');
     console.log('ok: in a clone elsewhere, npm ci ended with 0 and ran no install script: "install scripts blocked because they are not covered by allowScripts"');
-    fs.rmSync(origin, { recursive: true, force: true });
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(origin);
+    removeFolder(folder);
   },
 
   // pnpm 11 and 12 read neither script-shell nor node-linker from .npmrc,
@@ -705,7 +711,7 @@ const CASES = {
     assert.notDeepEqual(result.stdout, expectedLine(NPM_SCRIPT), `the script reached the child as written`);
     assert.match(result.stdout.toString('latin1'), /^test_child\.exe line a ?$/, 'cmd.exe ran the script\'s first command');
     console.log(`ok: ${name}: .npmrc's script-shell is undefined to pnpm, and cmd.exe ran the script: ${show(result.stdout)}`);
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   }])),
 
   // yarn 4 has no setting for the program that runs scripts: it refuses
@@ -713,7 +719,9 @@ const CASES = {
   // `&` as its syntax.
   'yarn4.TakesNoShellProgram': () => {
     const folder = managerProject('yarn4', 'shell', NPM_SCRIPT);
-    const env = { ...NODE_ON_PATH, YARN_ENABLE_TELEMETRY: '0', YARN_ENABLE_GLOBAL_CACHE: '0' };
+    // With CI set, as in CI, yarn 4 would refuse to write the lock file.
+    const env = { ...NODE_ON_PATH, YARN_ENABLE_TELEMETRY: '0', YARN_ENABLE_GLOBAL_CACHE: '0',
+      YARN_ENABLE_IMMUTABLE_INSTALLS: 'false' };
     const yarnrc = (lines) => fs.writeFileSync(path.join(folder, '.yarnrc.yml'),
       `npmRegistryServer: '${NO_REGISTRY}'\nenableTelemetry: false\n${lines}`);
     yarnrc(`scriptShell: '${plainsh}'\n`);
@@ -726,7 +734,7 @@ const CASES = {
     const own = runInProject('yarn4', ['run', 'syntax'], env, folder);
     assert.notDeepEqual(own.stdout, expectedLine(NPM_SCRIPT), 'the script reached the child as written');
     console.log(`ok: yarn 4 ran the script through its own shell: status ${own.status}, ${JSON.stringify(said(own))}`);
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   },
 
   // bun takes only its own shell or the system's, cmd.exe, for scripts.
@@ -749,7 +757,7 @@ const CASES = {
     assert.notDeepEqual(system.stdout, expectedLine(NPM_SCRIPT), '--shell=system: the script reached the child as written');
     assert.match(system.stdout.toString('latin1'), /^test_child\.exe line a ?$/, 'cmd.exe ran the script\'s first command');
     console.log(`ok: bun --shell=system with ComSpec naming plainsh: cmd.exe ran the script, status ${system.status}`);
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   },
 
   'yarn.ConfigSet': configSetCase('yarn'),
@@ -785,7 +793,7 @@ const CASES = {
       assert.deepEqual(Buffer.from(got.stdout, 'latin1'), expectedLine(LINE + TEXTS[2][1]), `${node}: the child got ${got.stdout}`);
       console.log(`ok: ${node}: require('plainsh') is the ${image} image and runs the command exactly`);
     }
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   },
 
   // `shell: true`, and exec without a shell, take the shell from ComSpec,
@@ -819,7 +827,7 @@ const CASES = {
     assert.notDeepEqual(viaEnv.stdout, expectedLine(command), 'ComSpec in env: plainsh ran');
     assert.match(viaEnv.stdout.toString('latin1'), /^test_child\.exe line "a b" a ?$/, `ComSpec in env: ${show(viaEnv.stdout)}`);
     console.log(`ok: ComSpec set only in a run's env: cmd.exe ran it: ${show(viaEnv.stdout)}`);
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   },
 
   'node.SpawnSyncKeepsEveryText': () => checkTexts((command) => runThrough(plainsh, command)),
@@ -931,7 +939,7 @@ const CASES = {
     assert.equal(shadowed.stdout.length, 0, `unquoted, shadowed: ${show(shadowed.stdout)}`);
     const stillQuoted = runThrough(plainsh, quoted);
     assert.deepEqual(stillQuoted.stdout, expectedLine(quoted), 'quoted, with folder.exe beside');
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
     console.log('ok: the quoted path runs its program; unquoted, folder.exe ran in its place');
   },
 
@@ -989,7 +997,7 @@ const CASES = {
     }
     const table = rows.join('\n') + '\n';
     fs.writeFileSync(path.join(workDir, 'cmd-comparison.md'), table);
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
     console.log(table);
   },
 
@@ -1027,7 +1035,7 @@ const CASES = {
       assert.equal(get(), value, why);
       console.log(`ok: ${why}: script-shell=${line} reads as ${value}`);
     }
-    fs.rmSync(folder, { recursive: true, force: true });
+    removeFolder(folder);
   },
 
   'npm.ConfigSet': () => {
