@@ -1,6 +1,7 @@
 // The start-up's path, split then join, from the host's side: any words,
-// quoted the way the README tells a host to quote them, come back from the
-// split exactly, and the join gives those words each followed by a space.
+// quoted the way docs/command-line.md tells a host to quote them, come back
+// from the split exactly, and the join gives those words each followed by a
+// space.
 #include "command_line.h"
 #include "fuzz_support.h"
 

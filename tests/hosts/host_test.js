@@ -283,13 +283,17 @@ function checkScriptRuns(name, folder, cwd, script) {
 // as `syntax` of the project plainsh-NAME-test, and of one that failed.
 const ranAs = (head, name) =>
   new RegExp(`^${head}plainsh-${name}-test@1\\.0\\.0 syntax.*\\n${head}test_child\\.exe exit 3$`, 'm');
+const NO_ERROR_TEXT = /^(?![\s\S]*error)/i;
 const REPORTS = {
-  npm: { ran: ranAs('> ', 'npm') },
-  npm11: { ran: ranAs('> ', 'npm11') },
-  // npm 12 says it on standard error, and of a failure nothing at all.
-  npm12: { ran: ranAs('npm notice run ', 'npm12'), failed: /^(?![\s\S]*error)/i },
-  yarn: { ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m },
-  pnpm: { ran: ranAs('> ', 'pnpm') },
+  npm: { ran: ranAs('> ', 'npm'), failed: NO_ERROR_TEXT },
+  npm11: { ran: ranAs('> ', 'npm11'), failed: NO_ERROR_TEXT },
+  // npm 12 says it on standard error.
+  npm12: { ran: ranAs('npm notice run ', 'npm12'), stream: 'stderr', failed: NO_ERROR_TEXT },
+  yarn: {
+    ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m,
+    failed: /^error Command failed with exit code 1\.$/m,
+  },
+  pnpm: { ran: ranAs('> ', 'pnpm'), failed: /ELIFECYCLE\S* Command failed with exit code 1\.$/m },
   pnpm11: { ran: /^\$ test_child\.exe exit 3$/m, failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m },
   pnpm12: { ran: /^\$ test_child\.exe exit 3$/m, failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m },
 };
@@ -318,7 +322,8 @@ function managerCases(name) {
       writeRc(name, folder, plainsh);
       const result = runManager(name, folder, ['run', 'syntax']);
       assert.equal(result.status, 0, `${name} run: status ${result.status}`);
-      assert.match(said(result), REPORTS[name].ran, `${name} run: what it reported`);
+      const report = REPORTS[name].stream ? result[REPORTS[name].stream].toString('latin1') : said(result);
+      assert.match(report, REPORTS[name].ran, `${name} run: what it reported`);
       console.log(`ok: the child ended with 3; ${name} ended with 0 and wrote: ${JSON.stringify(said(result))}`);
       // plainsh's own failure is the script's.
       const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
