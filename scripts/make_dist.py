@@ -2,8 +2,8 @@
 """Writes plainsh's release archives, byte for byte the same on every build.
 
 make_dist.py ARCHIVE FILE...       the zip ARCHIVE: the files by their base
-                                   names, in the order given, then
-                                   SHA256SUMS for them
+                                   names (or NAME=FILE: FILE as NAME), in the
+                                   order given, then SHA256SUMS for them
 make_dist.py --npm TARBALL NAME=FILE...
                                    the npm package TARBALL: each FILE as
                                    package/NAME, in the order given
@@ -60,8 +60,13 @@ def zip_entry(name, data, zf):
     zf.writestr(info, data)
 
 
-def write_zip(archive, paths):
-    named = [(os.path.basename(path), read(path)) for path in paths]
+def named_file(argument):
+    name, equals, path = argument.partition("=")
+    return (name, read(path)) if equals else (os.path.basename(name), read(name))
+
+
+def write_zip(archive, arguments):
+    named = [named_file(argument) for argument in arguments]
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as zf:
         for name, data in named:

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Checks the npm package: check_package.py TARBALL VERSION I386_IMAGE X64_IMAGE
+"""Checks the npm package: check_package.py TARBALL VERSION I386_IMAGE X64_IMAGE DOCS
 
-The tarball holds exactly the package's files under package/, both images
+The tarball holds exactly the package's files under package/ (the README,
+the pages of the folder DOCS as docs/NAME, the license, the modules), both images
 byte for byte, and a package.json that names plainsh for Windows, with the
 version made from the four-part VERSION by the package's rule, its main
 module and files present, and no dependencies, lifecycle scripts or bin.
 """
 import json
+import os
 import sys
 import tarfile
 
-FILES = ["package.json", "README.md", "LICENSE", "index.js", "index.d.ts",
-         "images.js", "images.d.ts", "i386/plainsh.exe", "x64/plainsh.exe"]
+def files(docs):
+    pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
+    return (["package.json", "README.md"] + pages +
+            ["LICENSE", "index.js", "index.d.ts", "images.js", "images.d.ts",
+             "i386/plainsh.exe", "x64/plainsh.exe"])
+
+
 FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
              "optionalDependencies", "bundleDependencies",
              "bundledDependencies", "scripts", "bin", "gypfile"]
@@ -25,12 +32,12 @@ def check(what, ok):
     failures += not ok
 
 
-def main(tarball, version, i386, x64):
+def main(tarball, version, i386, x64, docs):
     with tarfile.open(tarball) as tf:
         names = [m.name for m in tf.getmembers()]
         contents = {m.name[len("package/"):]: tf.extractfile(m).read()
                     for m in tf.getmembers() if m.isfile()}
-    check(f"the files: {names}", names == ["package/" + f for f in FILES])
+    check(f"the files: {names}", names == ["package/" + f for f in files(docs)])
     for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64)):
         with open(path, "rb") as f:
             check(f"{name} is {path}", contents.get(name) == f.read())
@@ -46,7 +53,8 @@ def main(tarball, version, i386, x64):
     check("a description", bool(manifest.get("description")))
     check("main is in the package", manifest.get("main") in contents)
     check("every entry of files is in the package",
-          all(f in contents for f in manifest.get("files", [None])))
+          all(f in contents or any(c.startswith(f + "/") for c in contents)
+              for f in manifest.get("files", [None])))
     for key in FORBIDDEN:
         check(f"no {key}", key not in manifest)
     print(f"{failures} failed")
@@ -54,6 +62,6 @@ def main(tarball, version, i386, x64):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
     sys.exit(main(*sys.argv[1:]))
