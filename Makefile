@@ -22,7 +22,8 @@ PRESETS = host sanitize win32 win32-clang x64 x64-clang
 
 .PHONY: build test demo fuzz dist bench tools clean $(PRESETS:%=test-%)
 
-# Without the tests, so without their host programs or a registry.
+# Without the tests, so without their host programs or a registry: the
+# images are build/release/i386/plainsh.exe and build/release/x64/plainsh.exe.
 build: tools
 	cmake --preset release
 	cmake --build --preset release --target plainsh plainsh_x64
@@ -46,7 +47,7 @@ $(PRESETS:%=test-%): test-%: tools
 demo: tools
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target plainsh greet
-	@scripts/demo.sh build/release
+	@scripts/demo.sh build/release/i386
 
 fuzz: tools
 	cmake --preset sanitize
@@ -65,7 +66,7 @@ bench: tools
 	cmake --build --preset release-x64 --target bench_programs
 	cmake --preset host >/dev/null
 	cmake --build --preset host --target split_join_bench
-	scripts/bench.sh build/release build/release-x64 build/host
+	scripts/bench.sh build/release/i386 build/release/x64 build/host
 
 tools:
 	@for need in $(NEEDED); do \

@@ -15,7 +15,8 @@ log=$tree.log
   export HOME=$work/empty-home XDG_CACHE_HOME=$work/empty-home/.cache
   export npm_config_registry=http://127.0.0.1:9/
   cmake --preset "$preset" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DPLAINSH_DIST_DIR="$tree/dist" &&
+    -DPLAINSH_DIST_DIR="$tree/dist" -DPLAINSH_X64_TREE="$tree/x64" \
+    --no-warn-unused-cli &&
     cmake --build "$tree" --target dist
 ) >"$log" 2>&1 || { cat "$log"; echo "FAILED: the release build"; exit 1; }
 
