@@ -42,7 +42,8 @@ done
 if [ "$(id -u)" -ne 0 ]; then
   echo "plainsh's tests need Wine 10 in $root; run as root:" >&2
   [ ${#missing[@]} -eq 0 ] || echo "  apt-get install mmdebstrap bubblewrap" >&2
-  echo "  ${command[*]@Q} && mv $root.part $root" >&2
+  echo "  ${command[*]@Q} &&" >&2
+  echo "  echo ${stamp@Q} >${root@Q}.part/.plainsh-root && mv ${root@Q}.part ${root@Q}" >&2
   exit 1
 fi
 if [ ${#missing[@]} -ne 0 ]; then
