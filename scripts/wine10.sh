@@ -18,10 +18,15 @@ command -v bwrap >/dev/null || {
 }
 prefix=${WINEPREFIX:?wine10.sh: WINEPREFIX is not set}
 mkdir -p "$prefix.tmp"
-binds=(--bind "$prefix.tmp" /tmp --bind "$(dirname "$prefix")" "$(dirname "$prefix")")
 IFS=: read -r -a folders <<<"${PLAINSH_WINE_BINDS:-}"
+folders+=("$(dirname "$prefix")")
+binds=(--bind "$prefix.tmp" /tmp)
+# The command starts in the current folder where it sees it, else in /.
+cwd=/
 for folder in "${folders[@]}"; do
-  [ -z "$folder" ] || binds+=(--bind "$folder" "$folder")
+  [ -n "$folder" ] || continue
+  binds+=(--bind "$folder" "$folder")
+  case $PWD/ in "${folder%/}"/*) cwd=$PWD ;; esac
 done
 exec bwrap --bind "$root" / --proc /proc --dev /dev "${binds[@]}" \
-  --chdir "$PWD" -- "$@"
+  --chdir "$cwd" -- "$@"
