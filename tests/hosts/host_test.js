@@ -409,18 +409,22 @@ const NPM_RECIPE = {
 // npm 12 runs no dependency's install script that package.json does not
 // allow, and npm 11 warns of it. `npm install-scripts approve` writes an
 // absolute key, which no other clone matches; this one, relative to the
-// project, travels with it.
-const NPM_ALLOW = { allowScripts: { 'file:deps/with-install-script-1.0.0.tgz': true } };
+// project, travels with it. Each takes the tarballs of the dependencies
+// with install scripts.
+const NPM_ALLOW = (scripted) =>
+  ({ allowScripts: Object.fromEntries(scripted.map((file) => [`file:deps/${file}`, true])) });
 // pnpm 10 and later run no dependency's scripts unless the project allows
 // them; a tarball dependency is allowed by its full name, as `pnpm
 // approve-builds` writes it.
-const PNPM_ALLOWED = '"with-install-script@file:deps/with-install-script-1.0.0.tgz"';
+const pnpmAllowed = (file) => `"${file.replace(/-\d+\.\d+\.\d+\.tgz$/, '')}@file:deps/${file}"`;
 const PNPM_WORKSPACE_RECIPE = {
   lock: ['install', '--lockfile-only'],
   install: ['install', '--frozen-lockfile', '--config.script-shell=cmd.exe'],
   without: ['install', '--frozen-lockfile'],
   withoutGives: 'plainsh',
-  files: { 'pnpm-workspace.yaml': `allowBuilds:\n  ${PNPM_ALLOWED}: true\n` },
+  files: (scripted) => ({
+    'pnpm-workspace.yaml': `allowBuilds:\n${scripted.map((file) => `  ${pnpmAllowed(file)}: true\n`).join('')}`,
+  }),
 };
 const RECIPES = {
   npm: NPM_RECIPE,
@@ -435,7 +439,9 @@ const RECIPES = {
     // Without the option it fails as npm's does; under Wine 8 that run has
     // also been seen not to end, so the tests leave it out.
     install: ['install', '--frozen-lockfile', '--config.script-shell='],
-    files: { 'pnpm-workspace.yaml': `onlyBuiltDependencies:\n  - ${PNPM_ALLOWED}\n` },
+    files: (scripted) => ({
+      'pnpm-workspace.yaml': `onlyBuiltDependencies:\n${scripted.map((file) => `  - ${pnpmAllowed(file)}\n`).join('')}`,
+    }),
   },
   pnpm11: PNPM_WORKSPACE_RECIPE,
   pnpm12: PNPM_WORKSPACE_RECIPE,
@@ -482,11 +488,13 @@ const installRecord = (folder) => path.join(folder, 'node_modules', 'with-instal
 
 // The project as its repository holds it, in FOLDER: package.json, the
 // recipe's files and the dependencies' tarballs, but no lock file yet.
-function writeProject(name, folder) {
+const SCRIPTED = ['with-install-script-1.0.0.tgz', 'with-bin-at-install-1.0.0.tgz'];
+function writeProject(name, folder, dependencies = DEPENDENCIES) {
   const recipe = RECIPES[name];
+  const scripted = dependencies.filter((file) => SCRIPTED.includes(file));
   removeFolder(folder);
   fs.mkdirSync(path.join(folder, 'deps'), { recursive: true });
-  const tarballs = [packageTarball, ...DEPENDENCIES.map((file) => path.join(fixturesDir, file))];
+  const tarballs = [packageTarball, ...dependencies.map((file) => path.join(fixturesDir, file))];
   const devDependencies = {};
   for (const tarball of tarballs) {
     const file = path.basename(tarball);
@@ -495,10 +503,10 @@ function writeProject(name, folder) {
   }
   fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
     name: `plainsh-${name}-project`, version: '1.0.0', private: true,
-    scripts: PROJECT_SCRIPTS, devDependencies, ...recipe.manifest,
+    scripts: PROJECT_SCRIPTS, devDependencies, ...(recipe.manifest && recipe.manifest(scripted)),
   }, null, 2));
   writeRc(name, folder, RELATIVE_IMAGE);
-  for (const [file, text] of Object.entries(recipe.files || {})) {
+  for (const [file, text] of Object.entries(recipe.files ? recipe.files(scripted) : {})) {
     fs.appendFileSync(path.join(folder, file), text);
   }
 }
@@ -554,6 +562,32 @@ function projectCases(name) {
       const own = checked(runScript('syntax'), `${name} run syntax`);
       assert.deepEqual(own.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(own.stdout)}`);
       console.log(`ok: ${name}: the project's own script reached the child as written`);
+    },
+
+    // A dependency's install script that starts another package's bin, as
+    // hooks and native builds do: through cmd.exe, under the recipe, it
+    // runs; through plainsh, where pnpm 11 and 12 would run it, the bare
+    // name gives 1 and the install fails.
+    [`${name}.InstallScriptNamingABinRunsUnderTheRecipe`]: () => {
+      const folder = `${projectFolder(name)}-bin-at-install`;
+      const origin = `${folder}-origin`;
+      writeProject(name, origin, ['with-bin-1.0.0.tgz', 'with-bin-at-install-1.0.0.tgz']);
+      checked(runInProject(name, recipe.lock, NODE_ON_PATH, origin), `${name}: writing the lock file`);
+      cloneProject(origin, folder);
+      const ran = path.join(folder, 'node_modules', 'with-bin-at-install', 'ran.json');
+      if (recipe.withoutGives === 'plainsh') {
+        const without = runInProject(name, recipe.without, NODE_ON_PATH, folder);
+        assert.notEqual(without.status, 0, `${name} ${recipe.without.join(' ')}: ${said(without)}`);
+        assert.ok(!fs.existsSync(ran) || !fs.readFileSync(ran, 'latin1').includes('at-install'), 'the bin ran');
+        console.log(`ok: ${name} ${recipe.without.join(' ')}: status ${without.status}, the install failed`);
+        removeFolder(path.join(folder, 'node_modules'));
+      }
+      checked(runInProject(name, recipe.install, NODE_ON_PATH, folder), `${name} ${recipe.install.join(' ')}`);
+      const got = fs.readFileSync(ran, 'latin1');
+      assert.ok(got.trimEnd().endsWith(JSON.stringify(['at-install'])), `the bin wrote ${JSON.stringify(got)}`);
+      console.log(`ok: ${name} ${recipe.install.join(' ')}: the install script ran the bin`);
+      removeFolder(origin);
+      removeFolder(folder);
     },
 
     // A bin is a .cmd shim, and Windows adds only .exe to a bare name.
