@@ -219,13 +219,13 @@ MANAGERS.bun = { tool: 'bun', env: () => ({}) };
 // The child is found on PATH: plainsh runs from the package's folder.
 const CHILD_ON_PATH = { PATH: `${plainshDir};${process.env.PATH}` };
 
-function runManager(name, folder, args, cwd = folder) {
+function runManager(name, folder, args, cwd = folder, extraEnv = CHILD_ON_PATH) {
   const env = {
     ...process.env,
-    ...CHILD_ON_PATH,
     npm_config_update_notifier: 'false',
     npm_config_registry: NO_REGISTRY,
     ...MANAGERS[name].env(folder),
+    ...extraEnv,
   };
   return runCli(cli, args, { cwd, env });
 }
@@ -294,8 +294,10 @@ const REPORTS = {
     failed: /^error Command failed with exit code 1\.$/m,
   },
   pnpm: { ran: ranAs('> ', 'pnpm'), failed: /ELIFECYCLE\S* Command failed with exit code 1\.$/m },
-  pnpm11: { ran: /^\$ test_child\.exe exit 3$/m, failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m },
-  pnpm12: { ran: /^\$ test_child\.exe exit 3$/m, failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m },
+};
+REPORTS.pnpm11 = REPORTS.pnpm12 = {
+  ran: /^\$ test_child\.exe exit 3$/m,
+  failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m,
 };
 
 function said(result) {
@@ -399,7 +401,8 @@ const PROJECT_SCRIPTS = {
 // yarn 1 runs them through cmd.exe whatever .yarnrc says. pnpm 11 and 12
 // find the path from the project's root, so without the option the
 // scripts run through plainsh. `files` are the recipe's other lines, added
-// to the files they name; `allowScripts` goes into package.json.
+// to the files they name, and `manifest` its lines of package.json, each
+// given the tarballs of the dependencies that have install scripts.
 const NPM_RECIPE = {
   lock: ['install', '--package-lock-only', '--no-audit', '--no-fund'],
   install: ['ci', '--no-audit', '--no-fund', '--script-shell=cmd.exe'],
@@ -409,14 +412,14 @@ const NPM_RECIPE = {
 // npm 12 runs no dependency's install script that package.json does not
 // allow, and npm 11 warns of it. `npm install-scripts approve` writes an
 // absolute key, which no other clone matches; this one, relative to the
-// project, travels with it. Each takes the tarballs of the dependencies
-// with install scripts.
+// project, travels with it.
 const NPM_ALLOW = (scripted) =>
   ({ allowScripts: Object.fromEntries(scripted.map((file) => [`file:deps/${file}`, true])) });
 // pnpm 10 and later run no dependency's scripts unless the project allows
 // them; a tarball dependency is allowed by its full name, as `pnpm
 // approve-builds` writes it.
-const pnpmAllowed = (file) => `"${file.replace(/-\d+\.\d+\.\d+\.tgz$/, '')}@file:deps/${file}"`;
+const packageOf = (file) => file.replace(/-\d+\.\d+\.\d+\.tgz$/, '');
+const pnpmAllowed = (file) => `"${packageOf(file)}@file:deps/${file}"`;
 const PNPM_WORKSPACE_RECIPE = {
   lock: ['install', '--lockfile-only'],
   install: ['install', '--frozen-lockfile', '--config.script-shell=cmd.exe'],
@@ -456,14 +459,15 @@ const THROUGH_PLAINSH = ['%OS%', 'a b'];
 // Windows rules, pnpm 11 and 12 by sh's, and both pass `--` on as a word.
 const WORDS = ['a b', "it's", 'q"r', '%PATH%', 'c\\', 'plain-word'];
 const SH_QUOTED = `'a b' 'it'\\''s' 'q"r' %PATH% 'c\\' plain-word`;
+const PNPM_SH_QUOTED = `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`;
 const QUOTED = {
   npm: SH_QUOTED,
   npm11: SH_QUOTED,
   npm12: SH_QUOTED,
   yarn: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,
   pnpm: `"--" "a b" "it's" "q\\"r" "%PATH%" "c\\\\" "plain-word"`,
-  pnpm11: `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`,
-  pnpm12: `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`,
+  pnpm11: PNPM_SH_QUOTED,
+  pnpm12: PNPM_SH_QUOTED,
 };
 const DASHES = { pnpm: '"--" ', pnpm11: '-- ', pnpm12: '-- ' };
 
@@ -474,14 +478,7 @@ const projectFolder = (name) => path.join(workDir, `project-${name}`);
 const NODE_ON_PATH = { PATH: `${plainshDir};${path.dirname(process.execPath)};${process.env.PATH}` };
 
 function runInProject(name, args, extraEnv = NODE_ON_PATH, folder = projectFolder(name)) {
-  const env = {
-    ...process.env,
-    npm_config_update_notifier: 'false',
-    npm_config_registry: NO_REGISTRY,
-    ...MANAGERS[name].env(folder),
-    ...extraEnv,
-  };
-  return runCli(cli, args, { cwd: folder, env });
+  return runManager(name, folder, args, folder, extraEnv);
 }
 
 const installRecord = (folder) => path.join(folder, 'node_modules', 'with-install-script', 'installed.json');
@@ -499,7 +496,7 @@ function writeProject(name, folder, dependencies = DEPENDENCIES) {
   for (const tarball of tarballs) {
     const file = path.basename(tarball);
     fs.copyFileSync(tarball, path.join(folder, 'deps', file));
-    devDependencies[file.replace(/-\d+\.\d+\.\d+\.tgz$/, '')] = `file:deps/${file}`;
+    devDependencies[packageOf(file)] = `file:deps/${file}`;
   }
   fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify({
     name: `plainsh-${name}-project`, version: '1.0.0', private: true,
@@ -522,7 +519,7 @@ function cloneProject(from, to) {
 function projectCases(name) {
   const recipe = RECIPES[name];
   const runScript = (script, ...words) => runInProject(name, ['run', '--silent', script, ...words]);
-  const cases = {
+  return {
     // The lock file is written in one folder and the project installed from
     // it in another, as a team's clones are.
     [`${name}.InstallScriptRunsUnderTheRecipe`]: () => {
@@ -629,7 +626,6 @@ function projectCases(name) {
       }
     },
   };
-  return cases;
 }
 
 // A workspace's script runs from the workspace's own folder, where npm's
