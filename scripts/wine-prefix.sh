@@ -18,8 +18,11 @@ export wine
 # only as it ends, a few seconds after the last program.
 flock "$WINEPREFIX.lock" sh -c '[ -e "$WINEPREFIX/system.reg" ] || {
   $wine wine wineboot && $wine wine winecfg /v win10 && $wine wineserver -w
-} </dev/null >/dev/null 2>&1' || {
-  echo "cannot create the $WINEARCH Wine prefix $WINEPREFIX" >&2
+} </dev/null >/dev/null 2>&1' && [ -e "$WINEPREFIX/system.reg" ] || {
+  # On a full disk the server can end with status 0
+  # without writing the registry: say how much room there is.
+  echo "cannot create the $WINEARCH Wine prefix $WINEPREFIX" \
+    "($(df -Ph "$(dirname "$WINEPREFIX")" | awk 'NR == 2 { print $4 }') free there)" >&2
   exit 2
 }
 kind=$(sed -n 's/^#arch=//p' "$WINEPREFIX/system.reg")
