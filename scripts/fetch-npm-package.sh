@@ -3,9 +3,9 @@
 # tarball against its pinned integrity and unpacks it:
 # fetch-npm-package.sh CACHE NAME VERSION INTEGRITY
 # The package ends up in CACHE/FILE-VERSION/package, where FILE is the name
-# as npm pack names its tarball (@scope/name is scope-name). A tarball
-# already in the cache is checked again and used; a wrong one is fetched
-# anew.
+# as npm pack names its tarball (@scope/name is scope-name), and that folder
+# is printed. A tarball already in the cache is checked again and used; a
+# wrong one is fetched anew.
 set -eu
 cache=$1 name=$2 version=$3 pinned=$4
 wanted=$name@$version
@@ -28,6 +28,7 @@ flock 9
 if [ -e "$unpacked/.integrity" ] && [ -e "$tarball" ] &&
   [ "$(cat "$unpacked/.integrity")" = "$pinned" ] &&
   [ "$(integrity "$tarball")" = "$pinned" ]; then
+  echo "$unpacked/package"
   exit 0
 fi
 
@@ -51,3 +52,4 @@ mkdir "$unpacked.part"
 tar -xzf "$tarball" -C "$unpacked.part" || fail "cannot unpack $tarball"
 echo "$pinned" >"$unpacked.part/.integrity"
 mv "$unpacked.part" "$unpacked"
+echo "$unpacked/package"
