@@ -9,18 +9,17 @@
 set -u
 export WINEPREFIX=$1 WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=
+wine=()
 [ -z "${PLAINSH_WINE10_ROOT:-}" ] ||
-  wine="$(dirname "$0")/wine10.sh $PLAINSH_WINE10_ROOT"
-export wine
+  wine=("$(dirname "$0")/wine10.sh" "$PLAINSH_WINE10_ROOT")
 # Wine's service processes start with the prefix and outlive it: they get
 # no output of anyone's to hold open. The server writes the registry files
-# only as it ends, a few seconds after the last program.
+# only as it ends, a few seconds after the last program. On a full disk it
+# can end with status 0 without writing them: say how much room there is.
 flock "$WINEPREFIX.lock" sh -c '[ -e "$WINEPREFIX/system.reg" ] || {
-  $wine wine wineboot && $wine wine winecfg /v win10 && $wine wineserver -w
-} </dev/null >/dev/null 2>&1' && [ -e "$WINEPREFIX/system.reg" ] || {
-  # On a full disk the server can end with status 0
-  # without writing the registry: say how much room there is.
+  "$@" wine wineboot && "$@" wine winecfg /v win10 && "$@" wineserver -w
+} </dev/null >/dev/null 2>&1' sh "${wine[@]}" &&
+  [ -e "$WINEPREFIX/system.reg" ] || {
   echo "cannot create the $WINEARCH Wine prefix $WINEPREFIX" \
     "($(df -Ph "$(dirname "$WINEPREFIX")" | awk 'NR == 2 { print $4 }') free there)" >&2
   exit 2
