@@ -473,10 +473,10 @@ TEST(Search, BatchFileGoesThroughCmd) {
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   RunOptions options;
   options.directory = folder.c_str();
-  std::string const inFolder = folder + "\\batch";
+  std::string const inFolder = folder + "\\";
   for (char const *const extension : {".bat", ".cmd"}) {
     std::string const name = std::string("batch") + extension;
-    std::string const path = inFolder + extension;
+    std::string const path = inFolder + name;
     HANDLE const file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
                                     CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
