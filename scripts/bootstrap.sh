@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one make target needs, and for `test`
-# Wine 10's root file system too (wine10-root.sh): bootstrap.sh SET...
+# Wine 10's root file systems too, x86 and arm64 (wine10-root.sh,
+# wine-arm64-root.sh): bootstrap.sh SET...
 # SET is a make target: build, dist, demo, bench, fuzz or test. Each set
 # is what its target uses and no more, so a later target installs only the
 # difference. Quick when nothing is missing; as root it uses apt-get, and
@@ -20,11 +21,12 @@ sets[bench]="${sets[demo]} wine64 g++ libbenchmark-dev"
 # The host tests and fuzz targets, built with clang and its fuzzer runtime.
 sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
 # Everything: every preset's tests and static checks, the host programs'
-# fetch (npm), and Wine 10 in a root file system of its own.
+# fetch (npm), and Wine 10 in root file systems of its own, one of them for
+# arm64 (arch-test tells mmdebstrap that qemu runs its programs).
 # The test trees also build the arm64 image, which is not yet released,
 # with clang, lld and the LLVM tools.
 sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} lld llvm libgtest-dev
-  clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap"
+  clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap arch-test"
 
 [ $# -gt 0 ] || set -- test
 packages=()
@@ -79,5 +81,12 @@ if [ ${#missing[@]} -ne 0 ]; then
   rm -f "$log"
 fi
 if [[ " $* " == *" test "* ]]; then
-  "$(dirname "$0")/wine10-root.sh"
+  # Side by side: the arm64 root takes minutes, its packages' scripts
+  # running under emulation.
+  "$(dirname "$0")/wine10-root.sh" &
+  wine10=$!
+  arm64=0
+  "$(dirname "$0")/wine-arm64-root.sh" || arm64=$?
+  wait $wine10
+  exit $arm64
 fi

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The arm64 image end to end, under arm64 Wine through qemu-user.
+
+run_cases.py SUITE --source DIR --programs DIR --root ROOT --prefix PREFIX
+
+The programs that run inside Wine are native arm64 ones with no C runtime
+(tests/arm64): test_launcher.exe starts each case as a host starts plainsh,
+with CreateProcessW and an exact command line, and keeps its output, errors
+and status in files, which this side then checks. One start of Wine runs a
+whole suite, as each start costs seconds under emulation.
+
+SUITE is `prefix`, which makes the Wine prefix that the others share, or one
+of the suites below.
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+LIMIT = 25599  # the longest command, in UTF-8 bytes
+
+
+class Case:
+    """One start of a program, and what must come of it."""
+
+    def __init__(self, why, line, status=0, out=b"", err=b"", stdin=b"",
+                 app=None):
+        self.why = why
+        self.line = line  # the command line, as text
+        self.status = status
+        self.out = out
+        self.err = err
+        self.stdin = stdin
+        self.app = app  # the program's path; plainsh.exe unless given
+
+
+def child_line(words):
+    """What test_child.exe's `line` mode writes for the ASCII words given."""
+    return ("test_child.exe " + words).encode("ascii")
+
+
+def child_wline(words):
+    """What its `wline` mode writes: the UTF-16 line."""
+    return ("test_child.exe " + words).encode("utf-16-le")
+
+
+def command_line_cases():
+    """The split and the join: what the child's command line is."""
+    table = [
+        ("separate words", "plainsh -c test_child.exe line a b", "line a b "),
+        ("one quoted word", 'plainsh -c "test_child.exe line a b"', "line a b "),
+        ("option word /c", "plainsh /c test_child.exe line a", "line a "),
+        ("empty option word", 'plainsh "" test_child.exe line a', "line a "),
+        ("blanks between words fold", "plainsh  -c\t test_child.exe   line  a",
+         "line a "),
+        ("tabs inside a group stay", 'plainsh -c test_child.exe line "a\tb"',
+         "line a\tb "),
+        ("escaped quotes reach the child",
+         'plainsh -c test_child.exe line \\"a b\\"', 'line "a b" '),
+        ("an empty word keeps its space",
+         'plainsh -c test_child.exe line "" x', "line  x "),
+        ("backslashes not before a quote stay",
+         'plainsh -c test_child.exe line C:\\dir\\ "C:\\a b\\\\"',
+         "line C:\\dir\\ C:\\a b\\ "),
+        ("2n backslashes and a quote: n, and the quote groups",
+         'plainsh -c test_child.exe line a\\\\\\\\"b c"',
+         "line a\\\\b c "),
+        ("2n+1 backslashes and a quote: n and a quote",
+         'plainsh -c test_child.exe line a\\\\\\"b', 'line a\\"b '),
+        ('"" inside a group gives a quote and ends the group',
+         'plainsh -c test_child.exe line "a ""b"" c" d',
+         'line a "b c d '),
+        ("an unclosed group runs to the end",
+         'plainsh -c test_child.exe line "a  b', "line a  b "),
+        ("quoted program name",
+         '"C:\\some where\\plainsh.exe" -c test_child.exe line a', "line a "),
+        ("a word may follow the program's closing quote at once",
+         '"plainsh"-c test_child.exe line a', "line a "),
+        ("a quote inside an unquoted program name is plain",
+         'plain"sh -c test_child.exe line a', "line a "),
+        ("a leading blank gives an empty program name",
+         " -c test_child.exe line a", "line a "),
+        ("shell syntax is only text",
+         "plainsh -c test_child.exe line a&b|c>d %PATH% ^x",
+         "line a&b|c>d %PATH% ^x "),
+    ]
+    cases = [Case(why, line, out=child_line(words))
+             for why, line, words in table]
+
+    unicode = [
+        ("Greek, Cyrillic, CJK and Hangul", "λόγος привет 中文 한국어",
+         "λόγος привет 中文 한국어"),
+        ("in quoted groups", '"λόγος привет" "中文\t한국어"',
+         "λόγος привет 中文\t한국어"),
+        ("next to escaped quotes", '\\"中文\\" "\\"한국어 λ\\""',
+         '"中文" "한국어 λ"'),
+        ("outside the BMP", '😀 𝄞 "𠀀 𝒳"', "😀 𝄞 𠀀 𝒳"),
+        ("combining marks", 'e\u0301 "a\u0308\u0323 x"', "e\u0301 a\u0308\u0323 x"),
+    ]
+    cases += [Case(why, "plainsh -c test_child.exe wline " + words,
+                   out=child_wline("wline " + child + " "))
+              for why, words, child in unicode]
+
+    head = "test_child.exe line "
+    fits = head + "x" * (LIMIT - len(head) - 1)
+    cases.append(Case("the longest command reaches the child whole",
+                      "plainsh -c " + fits, out=(fits + " ").encode("ascii")))
+    cases.append(Case("one byte more is refused, with no child",
+                      "plainsh -c " + fits + "y", status=1))
+    wide = "test_child.exe wline "
+    cjk = 5000  # three UTF-8 bytes each
+    wide_fits = wide + "中" * cjk + "x" * (LIMIT - len(wide) - 3 * cjk - 1)
+    cases.append(Case("the limit counts UTF-8 bytes",
+                      "plainsh -c " + wide_fits,
+                      out=(wide_fits + " ").encode("utf-16-le")))
+    cases.append(Case("a character more of three bytes is refused",
+                      "plainsh -c " + wide_fits + "中", status=1))
+    return cases
+
+
+def status_and_stream_cases(programs):
+    """Statuses, the standard handles, and which programs are found."""
+    binary = bytes(range(256)) * 64 + b"line one\r\nline two\n\x1a"
+    return [
+        Case("the child's status is not passed on",
+             "plainsh -c test_child.exe exit 7"),
+        Case("an empty command line", "", status=1),
+        Case("only the program's name", "plainsh", status=1),
+        Case("only an option word", "plainsh -c", status=1),
+        Case("a trailing blank is no word", "plainsh -c   ", status=1),
+        Case("an empty program name", 'plainsh -c ""', status=1),
+        Case("no program of that name",
+             "plainsh -c no-such-program-here.exe a", status=1),
+        Case("standard input reaches the child, byte for byte",
+             "plainsh -c test_child.exe cat", stdin=binary, out=binary),
+        Case("the child's errors arrive on standard output only",
+             "plainsh -c test_child.exe stderr oops", out=b"oops"),
+        Case("a child that cannot load, started directly",
+             "test_unloadable_child.exe",
+             app=programs / "test_unloadable_child.exe",
+             status=0xC0000135),  # STATUS_DLL_NOT_FOUND
+        Case("a child that cannot load has run, as far as plainsh can tell",
+             "plainsh -c test_unloadable_child.exe a"),
+        Case(".exe is added to a name without an extension",
+             "plainsh -c test_child line x", out=b"test_child line x "),
+        Case("a program only in System32, by its name",
+             "plainsh -c plainsh_test_native_only.exe line x",
+             out=b"plainsh_test_native_only.exe line x "),
+        Case("a program only in System32 is native there: its path",
+             "plainsh -c plainsh_test_native_only.exe path",
+             out=b"C:\\windows\\system32\\plainsh_test_native_only.exe"),
+        Case("System32's own cmd.exe, by its name",
+             "plainsh -c cmd.exe /c echo native& exit 5",
+             out=b"native\r\n"),
+    ]
+
+
+def windows_path(path):
+    """The path as Wine's drive Z: shows a Linux path."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Wine:
+    """Runs arm64 Wine programs in the prefix, through arm64-run.sh."""
+
+    def __init__(self, args):
+        self.args = args
+        scripts = args.source / "scripts"
+        self.command = [str(scripts / "arm64-run.sh"), str(args.root) + ".qemu",
+                        str(scripts / "wine10.sh"), str(args.root)]
+        self.env = dict(os.environ, WINEPREFIX=str(args.prefix),
+                        WINEDEBUG="-all",
+                        PLAINSH_WINE_BINDS=f"{args.source}:{args.programs}:{args.work}")
+
+    def run(self, *words, log):
+        # Wine's services wait seconds on a pipe for output: files only.
+        with open(log, "wb") as output:
+            return subprocess.run(self.command + list(words), env=self.env,
+                                  stdin=subprocess.DEVNULL, stdout=output,
+                                  stderr=subprocess.STDOUT).returncode
+
+
+def make_prefix(args, wine):
+    shutil.rmtree(args.prefix, ignore_errors=True)
+    shutil.rmtree(str(args.prefix) + ".tmp", ignore_errors=True)
+    args.prefix.parent.mkdir(parents=True, exist_ok=True)
+    log = args.work / "prefix.log"
+    # wineserver -w waits until the prefix's registry is written out.
+    status = wine.run("sh", "-c", "wineboot -i && wineserver -w", log=log)
+    if status or not (args.prefix / "system.reg").exists():
+        sys.stdout.write(log.read_text(errors="replace")[-3000:])
+        print(f"FAILED: wineboot gave {status}")
+        return 1
+    print(f"made the arm64 prefix {args.prefix}")
+    return 0
+
+
+def run_suite(args, wine, cases):
+    folder = args.work / args.suite
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    plainsh = args.programs / "plainsh.exe"
+    for n, case in enumerate(cases):
+        app = case.app or plainsh
+        (folder / f"{n}.app").write_bytes(windows_path(app).encode("utf-16-le"))
+        (folder / f"{n}.line").write_bytes(case.line.encode("utf-16-le"))
+        (folder / f"{n}.in").write_bytes(case.stdin)
+    log = args.work / f"{args.suite}.log"
+    status = wine.run("wine", str(args.programs / "test_launcher.exe"),
+                      windows_path(folder), log=log)
+    failures = 0
+    if status:
+        sys.stdout.write(log.read_text(errors="replace")[-3000:])
+        print(f"FAILED: the launcher gave {status}")
+        failures += 1
+    for n, case in enumerate(cases):
+        got = {}
+        for part in ("status", "out", "err"):
+            file = folder / f"{n}.{part}"
+            got[part] = file.read_bytes() if file.exists() else None
+        want_status = f"{case.status:08x}".encode("ascii")
+        problems = []
+        if got["status"] != want_status:
+            problems.append(f"status {got['status']!r}, want {want_status!r}")
+        for part, want in (("out", case.out), ("err", case.err)):
+            if got[part] != want:
+                problems.append(f"{part} {shown(got[part])}, want {shown(want)}")
+        if problems:
+            failures += 1
+            print(f"FAILED: {case.why}: {case.line[:120]!r}")
+            for problem in problems:
+                print("  " + problem)
+        else:
+            print(f"ok: {case.why}")
+    print(f"{len(cases) - failures} of {len(cases)} cases passed")
+    return 1 if failures else 0
+
+
+def shown(data):
+    if data is None:
+        return "no file"
+    text = repr(data)
+    return text if len(text) < 300 else f"{text[:300]}... ({len(data)} bytes)"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("suite", choices=["prefix", "command_line",
+                                          "status_and_streams"])
+    parser.add_argument("--source", type=pathlib.Path, required=True)
+    parser.add_argument("--programs", type=pathlib.Path, required=True)
+    parser.add_argument("--root", type=pathlib.Path, required=True)
+    parser.add_argument("--prefix", type=pathlib.Path, required=True)
+    args = parser.parse_args()
+    args.work = args.prefix.parent / "arm64-cases"
+    args.work.mkdir(parents=True, exist_ok=True)
+    wine = Wine(args)
+    if args.suite == "prefix":
+        return make_prefix(args, wine)
+    if args.suite == "command_line":
+        return run_suite(args, wine, command_line_cases())
+    native = args.prefix / "drive_c/windows/system32/plainsh_test_native_only.exe"
+    shutil.copyfile(args.programs / "test_child.exe", native)
+    try:
+        return run_suite(args, wine, status_and_stream_cases(args.programs))
+    finally:
+        native.unlink()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
