@@ -20,7 +20,7 @@ tidy)
   # All three passes share the cores, the test sources (the slowest) first.
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
-    tests/win32/*.cpp bench/bench_*.cpp)
+    tests/win32/*.cpp tests/arm64/*.cpp bench/bench_*.cpp)
   {
     for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
       files=$host_files

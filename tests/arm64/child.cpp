@@ -81,8 +81,8 @@ UINT Run() {
     Write(STD_ERROR_HANDLE, operand, length);
   } else if (Is(mode, modeLength, "cat")) {
     DWORD got = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer,
-                    &got, nullptr) &&
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got,
+                    nullptr) &&
            got) {
       Write(STD_OUTPUT_HANDLE, buffer, got);
     }

@@ -58,8 +58,8 @@ bool ReadText(wchar_t const *const name, wchar_t *const text) {
     return false;
   }
   DWORD got = 0;
-  bool const read = ReadFile(file, text, (kMost - 1) * sizeof *text, &got,
-                             nullptr) != FALSE;
+  bool const read =
+      ReadFile(file, text, (kMost - 1) * sizeof *text, &got, nullptr) != FALSE;
   CloseHandle(file);
   text[got / sizeof *text] = 0;
   return read;
@@ -74,8 +74,8 @@ void WriteStatus(DWORD const n, char const *const head, DWORD const value) {
   for (int shift = 28; shift >= 0; shift -= 4) {
     text[at++] = "0123456789abcdef"[(value >> shift) & 15];
   }
-  HANDLE const file = Open(CasePath(n, L".status"), GENERIC_WRITE,
-                           CREATE_ALWAYS);
+  HANDLE const file =
+      Open(CasePath(n, L".status"), GENERIC_WRITE, CREATE_ALWAYS);
   DWORD written = 0;
   WriteFile(file, text, at, &written, nullptr);
   CloseHandle(file);
@@ -122,10 +122,11 @@ extern "C" void LauncherStart() {
     ++at;
   }
   DWORD length = 0;
-  for (; at[length] && length < MAX_PATH - 1; ++length) {
+  for (; length < MAX_PATH - 1 && at[length]; ++length) {
     folder[length] = at[length];
   }
-  while (length && (folder[length - 1] == L' ' || folder[length - 1] == L'\t')) {
+  while (length &&
+         (folder[length - 1] == L' ' || folder[length - 1] == L'\t')) {
     folder[--length] = 0;
   }
   DWORD n = 0;
