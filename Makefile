@@ -11,11 +11,13 @@ PRESETS = host sanitize win32 win32-clang x64 x64-clang
 .PHONY: build test demo fuzz dist bench clean $(PRESETS:%=test-%)
 
 # Without the tests, so without their host programs or a registry: the
-# images are build/release/i386/plainsh.exe and build/release/x64/plainsh.exe.
+# images are build/release/i386/plainsh.exe, build/release/x64/plainsh.exe
+# and build/release/arm64/plainsh.exe.
 build:
 	@scripts/bootstrap.sh build
 	cmake --preset release
-	cmake --build --preset release --target plainsh plainsh_x64 --parallel $(JOBS)
+	cmake --build --preset release --target plainsh plainsh_x64 plainsh_arm64 \
+	  --parallel $(JOBS)
 
 # The presets run side by side, each printing its output when it is done;
 # `make test-PRESET` runs one. Their builds share make's job slots.

@@ -10,9 +10,10 @@ set -euo pipefail
 
 declare -A sets
 # The images: both cross compilers (the posix ones, which GoogleTest needs
-# later) with their binutils and windres, and CMake.
+# later) with their binutils and windres, clang with lld and the LLVM tools
+# for arm64, and CMake.
 sets[build]="g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  g++-mingw-w64-x86-64-posix cmake make"
+  g++-mingw-w64-x86-64-posix clang lld llvm cmake make"
 sets[dist]="${sets[build]} python3"
 # Wine 8 for the i386 image in a 32-bit prefix.
 sets[demo]="${sets[build]} wine wine32:i386"
@@ -23,9 +24,7 @@ sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
 # Everything: every preset's tests and static checks, the host programs'
 # fetch (npm), and Wine 10 in root file systems of its own, one of them for
 # arm64 (arch-test tells mmdebstrap that qemu runs its programs).
-# The test trees also build the arm64 image, which is not yet released,
-# with clang, lld and the LLVM tools.
-sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} lld llvm libgtest-dev
+sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} libgtest-dev
   clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap arch-test"
 
 [ $# -gt 0 ] || set -- test
