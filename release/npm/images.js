@@ -5,14 +5,37 @@ const path = require('node:path');
 const images = Object.freeze({
   i386: path.join(__dirname, 'i386', 'plainsh.exe'),
   x64: path.join(__dirname, 'x64', 'plainsh.exe'),
+  arm64: path.join(__dirname, 'arm64', 'plainsh.exe'),
 });
 
-// Windows tells a 32-bit process on 64-bit Windows the system's
-// architecture in PROCESSOR_ARCHITEW6432, and every process its own in
-// PROCESSOR_ARCHITECTURE.
-function windowsIsX64(env = process.env, arch = process.arch) {
-  const system = env.PROCESSOR_ARCHITEW6432 || env.PROCESSOR_ARCHITECTURE;
-  return system ? system.toUpperCase() === 'AMD64' : arch === 'x64';
+// The architecture of this Windows, whatever this process's own is, as
+// the image for it: 'i386', 'x64' or 'arm64'. Windows tells every process
+// its own architecture in PROCESSOR_ARCHITECTURE, and a 32-bit process
+// under WoW64 the system's in PROCESSOR_ARCHITEW6432 (AMD64 or ARM64). An
+// x64 process emulated on ARM64 is told AMD64 and has no
+// PROCESSOR_ARCHITEW6432 (the system's own calls tell it AMD64 too, all
+// but IsWow64Process2), but PROCESSOR_IDENTIFIER, the processor's own
+// description, still says "ARMv8 (64-bit) ..." there. Without the
+// variables, the process's own architecture serves.
+function systemArchitecture(env = process.env, arch = process.arch) {
+  const system = (env.PROCESSOR_ARCHITEW6432 || env.PROCESSOR_ARCHITECTURE || '')
+    .toUpperCase();
+  const processor = (env.PROCESSOR_IDENTIFIER || '').toUpperCase();
+  if (system === 'ARM64' || (system === 'AMD64' && processor.startsWith('ARM'))) {
+    return 'arm64';
+  }
+  if (system === 'AMD64') {
+    return 'x64';
+  }
+  if (system) {
+    return 'i386';
+  }
+  return arch === 'arm64' || arch === 'x64' ? arch : 'i386';
 }
 
-module.exports = { images, windowsIsX64 };
+// Whether this Windows is 64-bit x64 (not ARM64), whatever this process is.
+function windowsIsX64(env = process.env, arch = process.arch) {
+  return systemArchitecture(env, arch) === 'x64';
+}
+
+module.exports = { images, systemArchitecture, windowsIsX64 };

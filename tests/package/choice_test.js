@@ -1,0 +1,68 @@
+'use strict';
+// Which image the npm package gives, for what each kind of process on each
+// kind of Windows is told: node choice_test.js PACKAGE_SOURCES
+// The variables are those that Windows sets (and that Wine sets alike):
+// PROCESSOR_ARCHITECTURE is the process's own architecture,
+// PROCESSOR_ARCHITEW6432 the system's for a 32-bit process under WoW64, and
+// PROCESSOR_IDENTIFIER the processor's description, which no emulation
+// changes.
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const path = require('node:path');
+
+const sources = process.argv[2];
+const { images, systemArchitecture, windowsIsX64 } = require(path.join(sources, 'images.js'));
+
+const ARM = 'ARMv8 (64-bit) Family 8 Model 1 Revision 201, Qualcomm Technologies Inc';
+const INTEL = 'Intel64 Family 6 Model 154 Stepping 3, GenuineIntel';
+const AMD = 'AMD64 Family 25 Model 33 Stepping 0, AuthenticAMD';
+const X86 = 'x86 Family 6 Model 15 Stepping 11, GenuineIntel';
+
+const cases = [
+  ['arm64 Node.js on ARM64', 'arm64',
+   { PROCESSOR_ARCHITECTURE: 'ARM64', PROCESSOR_IDENTIFIER: ARM }, 'arm64'],
+  ['x64 Node.js emulated on ARM64: told AMD64', 'x64',
+   { PROCESSOR_ARCHITECTURE: 'AMD64', PROCESSOR_IDENTIFIER: ARM }, 'arm64'],
+  ['ia32 Node.js emulated on ARM64, under WoW64', 'ia32',
+   { PROCESSOR_ARCHITECTURE: 'x86', PROCESSOR_ARCHITEW6432: 'ARM64', PROCESSOR_IDENTIFIER: ARM }, 'arm64'],
+  ['x64 Node.js on x64, Intel', 'x64',
+   { PROCESSOR_ARCHITECTURE: 'AMD64', PROCESSOR_IDENTIFIER: INTEL }, 'x64'],
+  ['x64 Node.js on x64, AMD', 'x64',
+   { PROCESSOR_ARCHITECTURE: 'AMD64', PROCESSOR_IDENTIFIER: AMD }, 'x64'],
+  ['ia32 Node.js on x64, under WoW64', 'ia32',
+   { PROCESSOR_ARCHITECTURE: 'x86', PROCESSOR_ARCHITEW6432: 'AMD64', PROCESSOR_IDENTIFIER: INTEL }, 'x64'],
+  ['ia32 Node.js on 32-bit Windows', 'ia32',
+   { PROCESSOR_ARCHITECTURE: 'x86', PROCESSOR_IDENTIFIER: X86 }, 'i386'],
+  ['the values in another case', 'ia32',
+   { PROCESSOR_ARCHITECTURE: 'X86', PROCESSOR_ARCHITEW6432: 'amd64' }, 'x64'],
+  ['no processor description: as told', 'x64',
+   { PROCESSOR_ARCHITECTURE: 'AMD64' }, 'x64'],
+  ['Windows on ARM64 whatever the process says', 'ia32',
+   { PROCESSOR_ARCHITECTURE: 'ARM64' }, 'arm64'],
+  ['no variables: the process\'s own, arm64', 'arm64', {}, 'arm64'],
+  ['no variables: the process\'s own, x64', 'x64', {}, 'x64'],
+  ['no variables: the process\'s own, ia32', 'ia32', {}, 'i386'],
+  ['empty variables count as none', 'x64',
+   { PROCESSOR_ARCHITECTURE: '', PROCESSOR_ARCHITEW6432: '' }, 'x64'],
+];
+
+for (const [why, arch, env, want] of cases) {
+  assert.equal(systemArchitecture(env, arch), want, why);
+  assert.equal(windowsIsX64(env, arch), want === 'x64', `${why}: windowsIsX64`);
+  console.log(`ok: ${why}: ${want}`);
+}
+
+// The package's main module goes by this process's own environment.
+for (const [why, , env, want] of cases.filter(([, , env]) => Object.keys(env).length)) {
+  const child = childProcess.spawnSync(process.execPath,
+    ['-e', 'process.stdout.write(require(process.argv[1]))', path.join(sources, 'index.js')],
+    { env: { PATH: process.env.PATH, ...env }, encoding: 'utf8' });
+  assert.equal(child.status, 0, child.stderr);
+  assert.equal(child.stdout, images[want], `require('plainsh'), ${why}`);
+}
+console.log(`ok: require('plainsh') gives images.NAME for each case with its variables`);
+assert.deepEqual(Object.keys(images), ['i386', 'x64', 'arm64']);
+for (const [name, image] of Object.entries(images)) {
+  assert.equal(image, path.join(sources, name, 'plainsh.exe'), name);
+}
+console.log('ok: each image sits in the folder of its name');
