@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the npm package: check_package.py TARBALL VERSION I386_IMAGE X64_IMAGE DOCS
+"""Checks the npm package: check_package.py TARBALL VERSION I386_IMAGE X64_IMAGE ARM64_IMAGE DOCS
 
 The tarball holds exactly the package's files under package/ (the README,
-the pages of the folder DOCS as docs/NAME, the license, the modules), both images
-byte for byte, and a package.json that names plainsh for Windows, with the
+the pages of the folder DOCS as docs/NAME, the license, the modules), the three
+images byte for byte, and a package.json that names plainsh for Windows, with the
 version made from the four-part VERSION by the package's rule, its main
 module and files present, and no dependencies, lifecycle scripts or bin.
 """
@@ -16,7 +16,7 @@ def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
     return (["package.json", "README.md"] + pages +
             ["LICENSE", "index.js", "index.d.ts", "images.js", "images.d.ts",
-             "i386/plainsh.exe", "x64/plainsh.exe"])
+             "i386/plainsh.exe", "x64/plainsh.exe", "arm64/plainsh.exe"])
 
 
 FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
@@ -32,13 +32,14 @@ def check(what, ok):
     failures += not ok
 
 
-def main(tarball, version, i386, x64, docs):
+def main(tarball, version, i386, x64, arm64, docs):
     with tarfile.open(tarball) as tf:
         names = [m.name for m in tf.getmembers()]
         contents = {m.name[len("package/"):]: tf.extractfile(m).read()
                     for m in tf.getmembers() if m.isfile()}
     check(f"the files: {names}", names == ["package/" + f for f in files(docs)])
-    for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64)):
+    for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64),
+                       ("arm64/plainsh.exe", arm64)):
         with open(path, "rb") as f:
             check(f"{name} is {path}", contents.get(name) == f.read())
 
@@ -62,6 +63,6 @@ def main(tarball, version, i386, x64, docs):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 7:
         sys.exit(__doc__)
     sys.exit(main(*sys.argv[1:]))

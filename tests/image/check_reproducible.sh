@@ -4,7 +4,7 @@
 # bytes with the build under test's. That build is made with no host program
 # cache and no registry: the release needs neither.
 # check_reproducible.sh SOURCE_DIR PRESET TOOLCHAIN_FILE WORK_DIR IMAGE [ARCHIVES]
-# Without ARCHIVES, the image alone (arm64, which is not yet released).
+# Without ARCHIVES, the image alone (as the release-arm64 preset builds it).
 set -eu
 source_dir=$1 preset=$2 toolchain=$3 work=$4 image=$5 archives=${6:-}
 target=dist
@@ -19,6 +19,7 @@ log=$tree.log
   export npm_config_registry=http://127.0.0.1:9/
   cmake --preset "$preset" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DPLAINSH_DIST_DIR="$tree/dist" -DPLAINSH_X64_TREE="$tree/x64" \
+    -DPLAINSH_ARM64_TREE="$tree/arm64" \
     --no-warn-unused-cli &&
     cmake --build "$tree" --target $target
 ) >"$log" 2>&1 || { cat "$log"; echo "FAILED: the release build"; exit 1; }
