@@ -13,11 +13,15 @@ PRESETS = host sanitize win32 win32-clang x64 x64-clang
 # Without the tests, so without their host programs or a registry: the
 # images are build/release/i386/plainsh.exe, build/release/x64/plainsh.exe
 # and build/release/arm64/plainsh.exe.
+# The x86 images build while the arm64 tools install; the arm64 image is
+# the release-arm64 preset's, the tree that the release builds it in.
 build:
-	@scripts/bootstrap.sh build
-	cmake --preset release
-	cmake --build --preset release --target plainsh plainsh_x64 plainsh_arm64 \
-	  --parallel $(JOBS)
+	@scripts/bootstrap.sh --now x86 build
+	@{ scripts/bootstrap.sh arm64 && cmake --preset release-arm64 >/dev/null && \
+	   cmake --build --preset release-arm64 --parallel 4; } & arm64=$$!; \
+	cmake --preset release && \
+	  cmake --build --preset release --target plainsh plainsh_x64 --parallel $(JOBS); \
+	status=$$?; wait $$arm64 && exit $$status
 
 # The presets run side by side, each printing its output when it is done;
 # `make test-PRESET` runs one. Their builds share make's job slots.

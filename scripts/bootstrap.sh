@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one make target needs, and for `test`
 # Wine 10's root file systems too, x86 and arm64 (wine10-root.sh,
-# wine-arm64-root.sh): bootstrap.sh SET...
+# wine-arm64-root.sh): bootstrap.sh [--now PART] SET...
 # SET is a make target: build, dist, demo, bench, fuzz or test. Each set
 # is what its target uses and no more, so a later target installs only the
 # difference. Quick when nothing is missing; as root it uses apt-get, and
-# otherwise it prints the one command to run and stops.
+# otherwise it prints the one command to run and stops. With --now, root
+# installs only what PART (a set, or x86 or arm64) is missing: `make build`
+# installs the arm64 tools while it builds the x86 images.
 set -euo pipefail
 
 declare -A sets
-# The images: both cross compilers (the posix ones, which GoogleTest needs
-# later) with their binutils and windres, clang with lld and the LLVM tools
-# for arm64, and CMake.
-sets[build]="g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  g++-mingw-w64-x86-64-posix clang lld llvm cmake make"
+# The x86 images: both cross compilers (the posix ones, which GoogleTest
+# needs later) with their binutils and windres, and CMake. The arm64 image:
+# clang with lld and the LLVM tools.
+sets[x86]="g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix cmake make"
+sets[arm64]="clang lld llvm cmake make"
+sets[build]="${sets[x86]} ${sets[arm64]}"
 sets[dist]="${sets[build]} python3"
 # Wine 8 for the i386 image in a 32-bit prefix.
-sets[demo]="${sets[build]} wine wine32:i386"
-# Both images under Wine, and the split and join timed natively.
+sets[demo]="${sets[x86]} wine wine32:i386"
+# Both x86 images under Wine, and the split and join timed natively.
 sets[bench]="${sets[demo]} wine64 g++ libbenchmark-dev"
 # The host tests and fuzz targets, built with clang and its fuzzer runtime.
 sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
@@ -27,11 +31,16 @@ sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
 sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} libgtest-dev
   clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap arch-test"
 
+now=
+if [ "${1:-}" = --now ]; then
+  now=$2
+  shift 2
+fi
 [ $# -gt 0 ] || set -- test
 packages=()
 for set in "$@"; do
   [ -n "${sets[$set]:-}" ] || {
-    echo "bootstrap.sh: no set $set (build, dist, demo, bench, fuzz, test)" >&2
+    echo "bootstrap.sh: no set $set (build, dist, demo, bench, fuzz, test, x86, arm64)" >&2
     exit 2
   }
   read -r -a more <<<"$(echo ${sets[$set]})"
@@ -68,11 +77,33 @@ if [ ${#missing[@]} -ne 0 ]; then
     echo "  $prepare && ${command[*]}" >&2
     exit 1
   fi
+  if [ -n "$now" ]; then
+    declare -A part
+    for p in ${sets[$now]}; do part[$p]=1; done
+    later=()
+    for p in "${missing[@]}"; do
+      [ -n "${part[$p]:-}" ] || later+=("$p")
+    done
+    [ ${#later[@]} -eq 0 ] || echo "Later, for make $*: ${later[*]}" >&2
+    readarray -t missing < <(printf '%s\n' "${missing[@]}" | while read -r p; do
+      [ -z "${part[$p]:-}" ] || echo "$p"
+    done)
+    [ ${#missing[@]} -ne 0 ] || exit 0
+    command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+  fi
   echo "Installing for make $*: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   [ $i386 = yes ] || dpkg --add-architecture i386
   log=$(mktemp)
-  if ! { apt-get update -q && "${command[@]}"; } >"$log" 2>&1; then
+  # Package lists that are there and know every package serve; when the
+  # install fails with them, they are updated and it is tried once more.
+  # So a second call in one make need not update them again.
+  lists=no
+  if [ $i386 = yes ] && compgen -G '/var/lib/apt/lists/*_Packages' >/dev/null; then
+    lists=yes
+  fi
+  if ! { [ $lists = yes ] && "${command[@]}"; } >"$log" 2>&1 &&
+     ! { apt-get update -q && "${command[@]}"; } >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "bootstrap.sh: apt-get failed; its output is in $log" >&2
     exit 1
