@@ -9,8 +9,10 @@ with CreateProcessW and an exact command line, and keeps its output, errors
 and status in files, which this side then checks. One start of Wine runs a
 whole suite, as each start costs seconds under emulation.
 
-SUITE is `prefix`, which makes the Wine prefix that the others share, or one
-of the suites below.
+SUITE is `prefix`, which makes the Wine prefix that the others share, one
+of the suites below, or `host`: the Node.js cases of tests/hosts/host_test.js
+(--cases, separated by commas) under the arm64 Node.js given (--node), in one
+start of it, with the arm64 plainsh.exe and test child.
 """
 import argparse
 import os
@@ -170,9 +172,12 @@ class Wine:
         scripts = args.source / "scripts"
         self.command = [str(scripts / "arm64-run.sh"), str(args.root) + ".qemu",
                         str(scripts / "wine10.sh"), str(args.root)]
+        folders = [args.source, args.programs, args.work]
+        if args.node:
+            folders.append(args.node.parent)
         self.env = dict(os.environ, WINEPREFIX=str(args.prefix),
                         WINEDEBUG="-all",
-                        PLAINSH_WINE_BINDS=f"{args.source}:{args.programs}:{args.work}")
+                        PLAINSH_WINE_BINDS=":".join(map(str, folders)))
 
     def run(self, *words, log):
         # Wine's services wait seconds on a pipe for output: files only.
@@ -195,6 +200,25 @@ def make_prefix(args, wine):
         return 1
     print(f"made the arm64 prefix {args.prefix}")
     return 0
+
+
+def run_host(args, wine):
+    work = args.work / f"host-{args.prefix.name}"
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    log = args.work / f"host-{args.prefix.name}.log"
+    script = args.source / "tests" / "hosts" / "host_test.js"
+    status = wine.run("wine", str(args.node), windows_path(script), args.cases,
+                      windows_path(args.programs), windows_path(work), "-",
+                      log=log)
+    # Wine 10 says this at every start, of the Unix session it has none of.
+    noise = "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
+    for line in log.read_text(errors="replace").splitlines():
+        if line != noise:
+            print(line)
+    if status:
+        print(f"FAILED: {args.node} gave {status}")
+    return 1 if status else 0
 
 
 def run_suite(args, wine, cases):
@@ -248,7 +272,9 @@ def shown(data):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("suite", choices=["prefix", "command_line",
-                                          "status_and_streams"])
+                                          "status_and_streams", "host"])
+    parser.add_argument("--node", type=pathlib.Path)
+    parser.add_argument("--cases", default="")
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--programs", type=pathlib.Path, required=True)
     parser.add_argument("--root", type=pathlib.Path, required=True)
@@ -259,6 +285,8 @@ def main():
     wine = Wine(args)
     if args.suite == "prefix":
         return make_prefix(args, wine)
+    if args.suite == "host":
+        return run_host(args, wine)
     if args.suite == "command_line":
         return run_suite(args, wine, command_line_cases())
     native = args.prefix / "drive_c/windows/system32/plainsh_test_native_only.exe"

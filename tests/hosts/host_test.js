@@ -1069,20 +1069,30 @@ const CASES = {
   },
 };
 
+// CASE may name several, separated by commas, for one start of Node.js
+// where each start is dear (under emulation): each runs whatever the one
+// before it did.
 async function main() {
-  const run = CASES[caseName];
-  if (!run) {
-    console.log(`no such case: ${caseName}; the cases: ${Object.keys(CASES).join(' ')}`);
+  const names = caseName.split(',');
+  const unknown = names.filter((name) => !CASES[name]);
+  if (unknown.length) {
+    console.log(`no such case: ${unknown.join(' ')}; the cases: ${Object.keys(CASES).join(' ')}`);
     return 2;
   }
   fs.mkdirSync(workDir, { recursive: true });
-  try {
-    await run();
-    return 0;
-  } catch (error) {
-    console.log(`FAILED: ${error.message}`);
-    return 1;
+  let status = 0;
+  for (const name of names) {
+    if (names.length > 1) {
+      console.log(`case ${name}`);
+    }
+    try {
+      await CASES[name]();
+    } catch (error) {
+      console.log(`FAILED: ${names.length > 1 ? `${name}: ` : ''}${error.message}`);
+      status = 1;
+    }
   }
+  return status;
 }
 
 main().then((status) => { process.exitCode = status; });
