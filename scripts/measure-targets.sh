@@ -51,7 +51,9 @@ inside() {  # inside ROOT NET COMMAND
     trust=(--ro-bind "$NODE_EXTRA_CA_CERTS" /run/machine-ca.crt
            --setenv NODE_EXTRA_CA_CERTS /run/machine-ca.crt)
   fi
-  bwrap --bind "$root" / --proc /proc --dev /dev \
+  # The machine's own /proc, which a user namespace inside (the arm64
+  # tests') may mount again; bwrap's has parts covered, which forbids that.
+  bwrap --bind "$root" / --bind /proc /proc --dev /dev \
     --ro-bind /etc/resolv.conf /etc/resolv.conf "${unshare[@]}" "${trust[@]}" \
     --chdir /root/plainsh --setenv HOME /root --setenv LANG C.UTF-8 \
     --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -92,10 +94,14 @@ for target in "$@"; do
   [ "$net" = no ] || second="$second s"
   more=$(($(package_count "$root") - count))
   mb=$((($(package_kib "$root") - kib) / 1024))
-  made=none
-  if [ -d "$root/root/.cache/plainsh/wine10" ]; then
-    made="Wine 10's, $(du -sm "$root/root/.cache/plainsh/wine10" | cut -f 1) MB"
-  fi
+  made=()
+  for kind in wine10:"Wine 10's" wine-arm64:"arm64 Wine's"; do
+    folder=$root/root/.cache/plainsh/${kind%%:*}
+    [ ! -d "$folder" ] || made+=("${kind#*:}, $(du -smc "$folder" "$folder".qemu 2>/dev/null | tail -n 1 | cut -f 1) MB")
+  done
+  [ ${#made[@]} -ne 0 ] || made=(none)
+  made=$(printf '%s; ' "${made[@]}")
+  made=${made%; }
   echo "| \`make $target\` | $more | $mb MB | $made | $first s | $second |"
   rm -rf "$root"
 done
