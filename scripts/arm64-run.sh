@@ -38,7 +38,9 @@ mkfifo "$fifo"
 trap 'rm -f "$fifo"' EXIT
 # The map of the new user namespace is written from here, as only root
 # outside it may map more than one ID; the command waits on the FIFO.
-exec 3<&0
+# Its standard input, which a job in the background would lose (none
+# becomes /dev/null).
+{ exec 3<&0; } 2>/dev/null || exec 3</dev/null
 unshare --user --mount --pid --fork --mount-proc --kill-child -- \
   "$0" --inside "$fifo" "$qemu" "$@" <&3 3<&- &
 pid=$!
