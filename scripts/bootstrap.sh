@@ -27,9 +27,11 @@ sets[bench]="${sets[demo]} wine64 g++ libbenchmark-dev"
 sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
 # Everything: every preset's tests and static checks, the host programs'
 # fetch (npm), and Wine 10 in root file systems of its own, one of them for
-# arm64 (arch-test tells mmdebstrap that qemu runs its programs).
+# arm64 (arch-test tells mmdebstrap that qemu runs its programs; mount, on
+# most machines already, mounts their namespace's binfmt_misc).
 sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} libgtest-dev
-  clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap arch-test"
+  clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap arch-test
+  mount"
 
 now=
 if [ "${1:-}" = --now ]; then
