@@ -39,25 +39,44 @@ fi
 scratch=$(mktemp -d "${TMPDIR:-/var/tmp}/plainsh-measure.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# Runs a command as root inside ROOT, with or without the network.
+# Runs a command as root inside ROOT, with or without the network: in a
+# mount namespace of its own, ROOT as its root, with the machine's /proc and /dev
+# (the arm64 tests mount a binfmt_misc in a user namespace there, which
+# bwrap's mounts refuse), and a clean environment.
 inside() {  # inside ROOT NET COMMAND
   local root=$1 net=$2
   shift 2
-  local unshare=() trust=()
-  [ "$net" = yes ] || unshare=(--unshare-net)
+  local flags=(--mount --propagation private --fork) trust=
+  local env=(HOME=/root LANG=C.UTF-8
+             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+  [ "$net" = yes ] || flags+=(--net)
   # A machine that reaches the registries through a proxy of its own names
   # the proxy's certificate for Node.js: npm inside needs it too.
   if [ -f "${NODE_EXTRA_CA_CERTS:-}" ]; then
-    trust=(--ro-bind "$NODE_EXTRA_CA_CERTS" /run/machine-ca.crt
-           --setenv NODE_EXTRA_CA_CERTS /run/machine-ca.crt)
+    trust=$NODE_EXTRA_CA_CERTS
+    env+=(NODE_EXTRA_CA_CERTS=/run/machine-ca.crt)
   fi
-  # The machine's own /proc, which a user namespace inside (the arm64
-  # tests') may mount again; bwrap's has parts covered, which forbids that.
-  bwrap --bind "$root" / --bind /proc /proc --dev /dev \
-    --ro-bind /etc/resolv.conf /etc/resolv.conf "${unshare[@]}" "${trust[@]}" \
-    --chdir /root/plainsh --setenv HOME /root --setenv LANG C.UTF-8 \
-    --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    --unsetenv XDG_CACHE_HOME -- "$@" </dev/null
+  unshare "${flags[@]}" -- /bin/sh -eu -c '
+    root=$1 trust=$2
+    shift 2
+    mount --rbind /proc "$root/proc"
+    mount --rbind /dev "$root/dev"
+    touch "$root/etc/resolv.conf"
+    mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
+    if [ -n "$trust" ]; then
+      touch "$root/run/machine-ca.crt"
+      mount --bind "$trust" "$root/run/machine-ca.crt"
+    fi
+    # pivot_root rather than chroot, in which no user namespace can be made.
+    mount --rbind "$root" "$root"
+    cd "$root"
+    mkdir -p .old-root
+    pivot_root . .old-root
+    umount -l /.old-root
+    rmdir /.old-root
+    cd /root/plainsh
+    exec env -i "$@"
+  ' sh "$root" "$trust" "${env[@]}" "$@" </dev/null
 }
 
 # The packages' installed size in KiB, and how many there are.
