@@ -17,7 +17,7 @@ PRESETS = host sanitize win32 win32-clang x64 x64-clang
 # the release-arm64 preset's, the tree that the release builds it in.
 build:
 	@scripts/bootstrap.sh --now x86 build
-	@{ scripts/bootstrap.sh arm64 && cmake --preset release-arm64 >/dev/null && \
+	@{ scripts/bootstrap.sh --now arm64 build && cmake --preset release-arm64 >/dev/null && \
 	   cmake --build --preset release-arm64 --parallel 4; } & arm64=$$!; \
 	cmake --preset release && \
 	  cmake --build --preset release --target plainsh plainsh_x64 --parallel $(JOBS); \
