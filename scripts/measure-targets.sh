@@ -72,8 +72,8 @@ inside() {  # inside ROOT NET COMMAND
     cd "$root"
     mkdir -p .old-root
     pivot_root . .old-root
-    umount -l /.old-root
-    rmdir /.old-root
+    # The clean root may have no umount yet: the old root then stays.
+    if command -v umount >/dev/null; then umount -l /.old-root && rmdir /.old-root; fi
     cd /root/plainsh
     exec env -i "$@"
   ' sh "$root" "$trust" "${env[@]}" "$@" </dev/null
