@@ -116,7 +116,9 @@ for target in "$@"; do
   made=()
   for kind in wine10:"Wine 10's" wine-arm64:"arm64 Wine's"; do
     folder=$root/root/.cache/plainsh/${kind%%:*}
-    [ ! -d "$folder" ] || made+=("${kind#*:}, $(du -smc "$folder" "$folder".qemu 2>/dev/null | tail -n 1 | cut -f 1) MB")
+    [ -d "$folder" ] || continue
+    mb=$(du -smc "$folder" $(ls -d "$folder".qemu 2>/dev/null) | tail -n 1 | cut -f 1)
+    made+=("${kind#*:}, $mb MB")
   done
   [ ${#made[@]} -ne 0 ] || made=(none)
   made=$(printf '%s; ' "${made[@]}")
