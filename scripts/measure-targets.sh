@@ -117,8 +117,8 @@ for target in "$@"; do
   for kind in wine10:"Wine 10's" wine-arm64:"arm64 Wine's"; do
     folder=$root/root/.cache/plainsh/${kind%%:*}
     [ -d "$folder" ] || continue
-    mb=$(du -smc "$folder" $(ls -d "$folder".qemu 2>/dev/null) | tail -n 1 | cut -f 1)
-    made+=("${kind#*:}, $mb MB")
+    size=$(du -smc "$folder" $(ls -d "$folder".qemu 2>/dev/null) | tail -n 1 | cut -f 1)
+    made+=("${kind#*:}, $size MB")
   done
   [ ${#made[@]} -ne 0 ] || made=(none)
   made=$(printf '%s; ' "${made[@]}")
