@@ -12,14 +12,17 @@ whole suite, as each start costs seconds under emulation.
 SUITE is `prefix`, which makes the Wine prefix that the others share, one
 of the suites below, or `host`: the Node.js cases of tests/hosts/host_test.js
 (--cases, separated by commas) under the arm64 Node.js given (--node), in one
-start of it, with the arm64 plainsh.exe and test child.
+start of it, with the arm64 plainsh.exe and test child; then what the npm
+package (--package, its tarball) gives that Node.js as its shell.
 """
 import argparse
+import json
 import os
 import pathlib
 import shutil
 import subprocess
 import sys
+import tarfile
 
 LIMIT = 25599  # the longest command, in UTF-8 bytes
 
@@ -179,10 +182,11 @@ class Wine:
                         WINEDEBUG="-all",
                         PLAINSH_WINE_BINDS=":".join(map(str, folders)))
 
-    def run(self, *words, log):
+    def run(self, *words, log, env=None):
         # Wine's services wait seconds on a pipe for output: files only.
         with open(log, "wb") as output:
-            return subprocess.run(self.command + list(words), env=self.env,
+            return subprocess.run(self.command + list(words),
+                                  env=dict(self.env, **(env or {})),
                                   stdin=subprocess.DEVNULL, stdout=output,
                                   stderr=subprocess.STDOUT).returncode
 
@@ -202,23 +206,58 @@ def make_prefix(args, wine):
     return 0
 
 
+# What the package gives this Node.js as its shell, and what a command run
+# through it gets: node.exe probe.js REPORT, with the package's folder and
+# the test child's in the environment.
+PROBE = """
+const fs = require('node:fs');
+const shell = require(process.env.PLAINSH_PACKAGE);
+const run = require('node:child_process').spawnSync('test_child.exe line a', {
+  shell, env: { ...process.env, PATH: `${process.env.PLAINSH_PROGRAMS};${process.env.PATH}` } });
+fs.writeFileSync(process.argv[2], JSON.stringify({
+  shell, arch: process.arch, status: run.status, out: String(run.stdout) }));
+"""
+
+
 def run_host(args, wine):
     work = args.work / f"host-{args.prefix.name}"
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     log = args.work / f"host-{args.prefix.name}.log"
     script = args.source / "tests" / "hosts" / "host_test.js"
-    status = wine.run("wine", str(args.node), windows_path(script), args.cases,
-                      windows_path(args.programs), windows_path(work), "-",
-                      log=log)
+    # The package as the release has it, unpacked.
+    with tarfile.open(args.package) as tarball:
+        tarball.extractall(work / "unpacked")
+    package = work / "unpacked" / "package"
+    probe, report = work / "probe.js", work / "report.json"
+    probe.write_text(PROBE)
+    # Both in one start of Wine: the second program finds it warm.
+    status = wine.run(
+        "sh", "-c", 'wine "$@"; status=$?; wine "$1" "$PROBE" "$REPORT" || status=$?; exit $status',
+        "sh", str(args.node), windows_path(script), args.cases,
+        windows_path(args.programs), windows_path(work), "-", log=log,
+        env={"PROBE": windows_path(probe), "REPORT": windows_path(report),
+             "PLAINSH_PACKAGE": windows_path(package),
+             "PLAINSH_PROGRAMS": windows_path(args.programs)})
     # Wine 10 says this at every start, of the Unix session it has none of.
     noise = "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
     for line in log.read_text(errors="replace").splitlines():
         if line != noise:
             print(line)
+    failures = 1 if status else 0
     if status:
         print(f"FAILED: {args.node} gave {status}")
-    return 1 if status else 0
+    got = json.loads(report.read_text()) if report.exists() else {}
+    want = windows_path(package / "arm64" / "plainsh.exe")
+    for what, ok in (
+            (f"require('plainsh') is {got.get('shell')}, want {want}",
+             str(got.get("shell", "")).lower() == want.lower()),
+            (f"that Node.js is {got.get('arch')}", got.get("arch") == "arm64"),
+            (f"through it, status {got.get('status')} and {got.get('out')!r}",
+             got.get("status") == 0 and got.get("out") == "test_child.exe line a ")):
+        print(f"{'ok' if ok else 'FAILED'}: {what}")
+        failures += not ok
+    return 1 if failures else 0
 
 
 def run_suite(args, wine, cases):
@@ -274,6 +313,7 @@ def main():
     parser.add_argument("suite", choices=["prefix", "command_line",
                                           "status_and_streams", "host"])
     parser.add_argument("--node", type=pathlib.Path)
+    parser.add_argument("--package", type=pathlib.Path)
     parser.add_argument("--cases", default="")
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--programs", type=pathlib.Path, required=True)
