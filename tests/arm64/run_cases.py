@@ -195,7 +195,7 @@ def make_prefix(args, wine):
     shutil.rmtree(args.prefix, ignore_errors=True)
     shutil.rmtree(str(args.prefix) + ".tmp", ignore_errors=True)
     args.prefix.parent.mkdir(parents=True, exist_ok=True)
-    log = args.work / "prefix.log"
+    log = args.work / f"{args.prefix.name}.log"  # one for each prefix: they run side by side
     # wineserver -w waits until the prefix's registry is written out.
     status = wine.run("sh", "-c", "wineboot -i && wineserver -w", log=log)
     if status or not (args.prefix / "system.reg").exists():
