@@ -71,28 +71,25 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
 fi
 
 if [ ${#missing[@]} -ne 0 ]; then
-  command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
   if [ "$(id -u)" -ne 0 ]; then
     prepare="apt-get update"
     [ $i386 = yes ] || prepare="dpkg --add-architecture i386 && $prepare"
     echo "make $* needs ${missing[*]}; run as root:" >&2
-    echo "  $prepare && ${command[*]}" >&2
+    echo "  $prepare && apt-get install -y -q --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   if [ -n "$now" ]; then
     declare -A part
     for p in ${sets[$now]}; do part[$p]=1; done
-    later=()
+    first=() later=()
     for p in "${missing[@]}"; do
-      [ -n "${part[$p]:-}" ] || later+=("$p")
+      if [ -n "${part[$p]:-}" ]; then first+=("$p"); else later+=("$p"); fi
     done
     [ ${#later[@]} -eq 0 ] || echo "Later, for make $*: ${later[*]}" >&2
-    readarray -t missing < <(printf '%s\n' "${missing[@]}" | while read -r p; do
-      [ -z "${part[$p]:-}" ] || echo "$p"
-    done)
-    [ ${#missing[@]} -ne 0 ] || exit 0
-    command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+    [ ${#first[@]} -ne 0 ] || exit 0
+    missing=("${first[@]}")
   fi
+  command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
   echo "Installing for make $*: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   [ $i386 = yes ] || dpkg --add-architecture i386
