@@ -6,11 +6,17 @@ the pages of the folder DOCS as docs/NAME, the license, the modules), the three
 images byte for byte, and a package.json that names plainsh for Windows, with the
 version made from the four-part VERSION by the package's rule, its main
 module and files present, and no dependencies, lifecycle scripts or bin.
+The package unpacked and packed again by npm itself (NPM, else npm on PATH)
+holds the same files, none more and none fewer: what its `files` leaves out
+would be missing from a package published from its folder.
 """
 import json
 import os
+import shutil
+import subprocess
 import sys
 import tarfile
+import tempfile
 
 def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
@@ -32,12 +38,34 @@ def check(what, ok):
     failures += not ok
 
 
+def repacked(tarball):
+    """The files that `npm pack` puts in the package made from the tarball's folder."""
+    npm = os.environ.get("NPM") or shutil.which("npm")
+    with tempfile.TemporaryDirectory() as work:
+        with tarfile.open(tarball) as tf:
+            # Only regular files and folders, inside WORK, where tarfile can say so.
+            safe = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
+            tf.extractall(work, **safe)
+        env = dict(os.environ, npm_config_cache=os.path.join(work, "cache"),
+                   npm_config_update_notifier="false", npm_config_offline="true")
+        run = subprocess.run([npm, "pack", "--dry-run", "--json", "--ignore-scripts"],
+                             cwd=os.path.join(work, "package"), env=env,
+                             capture_output=True, text=True, check=False)
+        if run.returncode != 0:
+            print(run.stderr)
+            return []
+        return sorted(f["path"] for f in json.loads(run.stdout)[0]["files"])
+
+
 def main(tarball, version, i386, x64, arm64, docs):
     with tarfile.open(tarball) as tf:
         names = [m.name for m in tf.getmembers()]
         contents = {m.name[len("package/"):]: tf.extractfile(m).read()
                     for m in tf.getmembers() if m.isfile()}
     check(f"the files: {names}", names == ["package/" + f for f in files(docs)])
+    again = repacked(tarball)
+    packed = sorted(n[len("package/"):] for n in names)
+    check(f"npm pack of its folder takes the same files: {again}", again == packed)
     for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64),
                        ("arm64/plainsh.exe", arm64)):
         with open(path, "rb") as f:

@@ -7,7 +7,9 @@
 // _popen's ("rb", "wb"). ComSpec is set from PLAINSH_HOST_COMSPEC as a C
 // program sets it, in the process's environment and the runtime's own copy;
 // the command text is PLAINSH_HOST_COMMAND, read in the ANSI code page for
-// the narrow functions and in UTF-16 for the others.
+// the narrow functions and in UTF-16 for the others. With PLAINSH_HOST_QUOTE
+// set to 1, the runtime's functions are handed that command as
+// examples/quote_command.h writes it; the wide ones quote its UTF-8.
 //
 // What the child writes reaches this program's standard output: directly,
 // or through the pipe that _popen opens for reading, copied. A pipe opened
@@ -21,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "quote_command.h"
 
 namespace {
 
@@ -79,6 +83,26 @@ std::wstring WideVariable(wchar_t const *const name) {
   return value;
 }
 
+std::string Quoted(std::string const &command) {
+  std::string quoted(2 * command.size() + 3, '\0');
+  QuoteCommand(command.c_str(), quoted.data());
+  quoted.resize(std::strlen(quoted.c_str()));
+  return quoted;
+}
+
+std::wstring Quoted(std::wstring const &command) {
+  std::string utf8(command.size() * 3, '\0');
+  utf8.resize(WideCharToMultiByte(
+      CP_UTF8, 0, command.data(), static_cast<int>(command.size()), utf8.data(),
+      static_cast<int>(utf8.size()), nullptr, nullptr));
+  std::string const quoted = Quoted(utf8);
+  std::wstring wide(quoted.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, quoted.data(),
+                                  static_cast<int>(quoted.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  return wide;
+}
+
 void Report(char const *const what, long const value) {
   char line[64];
   int const length = wsprintfA(line, "%s %ld", what, value);
@@ -128,8 +152,12 @@ int RunRuntime(char const *const name, char const *const function,
   SetEnvironmentVariableA("ComSpec", comspec.c_str());
   runtime.putenv(("ComSpec=" + comspec).c_str());
 
-  std::string const command = Variable("PLAINSH_HOST_COMMAND");
-  std::wstring const wideCommand = WideVariable(L"PLAINSH_HOST_COMMAND");
+  std::string command = Variable("PLAINSH_HOST_COMMAND");
+  std::wstring wideCommand = WideVariable(L"PLAINSH_HOST_COMMAND");
+  if (Variable("PLAINSH_HOST_QUOTE") == "1") {
+    command = Quoted(command);
+    wideCommand = Quoted(wideCommand);
+  }
   std::wstring const wideMode(mode, mode + std::strlen(mode));
   if (!std::strcmp(function, "system")) {
     ReportStatus(runtime, runtime.system(command.c_str()));

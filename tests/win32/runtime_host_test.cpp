@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quote_command.h"
 #include "test_support.h"
 
 namespace {
@@ -69,12 +70,15 @@ bool StartFailed(std::string const &report) {
 }
 
 // The host is told ComSpec and the text through its environment, which
-// takes any text as it is; plainsh and the child inherit both, unread. A
+// takes any text as it is; plainsh and the child inherit both, unread. With
+// `quote`, the host writes the text by examples/quote_command.h first. A
 // start that failed is made again, twice at the most, and said.
 RunResult RunHost(Host const &host, std::wstring const &comspec,
-                  std::wstring const &text, RunOptions const &options = {}) {
+                  std::wstring const &text, RunOptions const &options = {},
+                  bool const quote = false) {
   SetEnvironmentVariableW(L"PLAINSH_HOST_COMSPEC", comspec.c_str());
   SetEnvironmentVariableW(L"PLAINSH_HOST_COMMAND", text.c_str());
+  SetEnvironmentVariableW(L"PLAINSH_HOST_QUOTE", quote ? L"1" : nullptr);
   RunResult run;
   for (int attempt = 0; attempt < 3; ++attempt) {
     run = RunW(Sibling("runtime_host.exe"),
@@ -98,32 +102,8 @@ std::wstring PlainshComSpec() {
 }
 
 RunResult RunHost(Host const &host, std::wstring const &text,
-                  RunOptions const &options = {}) {
-  return RunHost(host, PlainshComSpec(), text, options);
-}
-
-// The rule by which a command arrives exactly: written as one Windows
-// argument. Each double quote gets a backslash before it, and the
-// backslashes before a double quote or at the end are doubled. The runtime's
-// form needs the outer quotes too; Python's form adds them itself.
-std::wstring Escaped(std::wstring const &text) {
-  std::wstring escaped;
-  std::size_t backslashes = 0;
-  for (wchar_t const c : text) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    escaped.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    escaped += c;
-    backslashes = 0;
-  }
-  escaped.append(2 * backslashes, L'\\');
-  return escaped;
-}
-
-std::wstring WrittenForHost(Host const &host, std::wstring const &command) {
-  return host.python ? Escaped(command) : L"\"" + Escaped(command) + L"\"";
+                  RunOptions const &options = {}, bool const quote = false) {
+  return RunHost(host, PlainshComSpec(), text, options, quote);
 }
 
 struct PinnedLine {
@@ -163,37 +143,45 @@ std::initializer_list<PinnedLine> const UNQUOTED_LINES = {
      "test_child.exe line %OS% ^x a|b "},
 };
 
-// Every text of the host tests, and one at the limit, written by the rule:
-// each reaches the child exactly, followed by one space. The runtimes'
-// narrow functions take the texts of the ANSI code page, their wide ones
-// the Unicode texts; Python's form, the only one of its host, takes both.
-void CheckWrittenTexts(std::vector<Host> const &hosts) {
-  std::vector<CommandText> texts = CommandTexts();
-  std::size_t const line = std::wstring(L"test_child.exe line ").size();
-  std::size_t const wline = std::wstring(L"test_child.exe wline ").size();
-  texts.push_back({L"line", L"a command at the 25599-byte limit",
-                   std::wstring(25599 - line - 1, L'x')});
-  // A CJK character takes three bytes of plainsh's UTF-8.
-  std::size_t const cjk = 5000;
-  texts.push_back({L"wline", L"a command at the limit in UTF-8 bytes",
-                   std::wstring(cjk, L'\u4e2d') +
-                       std::wstring(25599 - wline - 3 * cjk - 1, L'x')});
+// How a command is written for a host's one text: by the C function,
+// inside the runtime's host, or by the Python lines, for os.system() (the
+// UCRT's _wsystem) and for shell=True.
+enum class Writer { C_FUNCTION, PYTHON_FOR_SYSTEM, PYTHON_FOR_SHELL };
+
+// The child got COMMAND exactly, followed by one space: in UTF-16 for a
+// `wline` command, in the ANSI code page for a `line` one.
+void ExpectArrived(RunResult const &run, std::wstring const &kind,
+                   std::wstring const &command, std::string const &why) {
+  if (kind == L"wline") {
+    EXPECT_EQ(Utf16(run.out), command + L" ")
+        << why << ": " << CodePoints(Utf16(run.out));
+  } else {
+    EXPECT_EQ(run.out, Ansi(command + L" ")) << why;
+  }
+}
+
+// Every command of the host tests, and two at the limit, written for the
+// host: each reaches the child exactly, followed by one space. The
+// runtimes' narrow functions take the commands of the ANSI code page, their
+// wide ones the Unicode ones; Python's forms, the only ones of their host,
+// take both.
+void CheckWrittenCommands(std::vector<Host> const &hosts, Writer const writer) {
   for (Host const &host : hosts) {
-    for (CommandText const &t : texts) {
-      bool const unicode = t.kind == L"wline";
-      if (!host.python && unicode != host.wide) {
+    for (std::size_t i = 0; i < WRITTEN_COMMAND_COUNT; ++i) {
+      WrittenCommand const &c = WRITTEN_COMMANDS[i];
+      bool const unicode = std::wstring(c.kind) == L"wline";
+      if (writer == Writer::C_FUNCTION && unicode != host.wide) {
         continue;
       }
-      std::wstring const command = L"test_child.exe " + t.kind + L" " + t.text;
-      RunResult const run = RunHost(host, WrittenForHost(host, command));
-      std::string const why = host.arguments + ": " + Ansi(t.why);
+      RunResult const run =
+          writer == Writer::C_FUNCTION
+              ? RunHost(host, c.command, {}, true)
+              : RunHost(host, writer == Writer::PYTHON_FOR_SYSTEM
+                                  ? c.pythonForSystem
+                                  : c.pythonForShell);
+      std::string const why = host.arguments + ": " + Ansi(c.why);
       EXPECT_EQ(run.err, "status 0") << why;
-      if (unicode) {
-        EXPECT_EQ(Utf16(run.out), command + L" ")
-            << why << ": " << CodePoints(Utf16(run.out));
-      } else {
-        EXPECT_EQ(run.out, Ansi(command + L" ")) << why;
-      }
+      ExpectArrived(run, c.kind, c.command, why);
     }
   }
 }
@@ -289,7 +277,7 @@ TEST(RuntimeSystem, UnquotedTextIsSplitAsPlainshSplitsItsOwnLine) {
 }
 
 TEST(RuntimeSystem, CommandWrittenAsOneQuotedArgumentArrivesExactly) {
-  CheckWrittenTexts(SYSTEM);
+  CheckWrittenCommands(SYSTEM, Writer::C_FUNCTION);
 }
 
 TEST(RuntimeSystem, ReturnsPlainshsStatus) { CheckStatuses(SYSTEM); }
@@ -311,7 +299,7 @@ TEST(RuntimePopen, UnquotedTextIsSplitAsPlainshSplitsItsOwnLine) {
 }
 
 TEST(RuntimePopen, CommandWrittenAsOneQuotedArgumentArrivesExactly) {
-  CheckWrittenTexts(POPEN);
+  CheckWrittenCommands(POPEN, Writer::C_FUNCTION);
 }
 
 TEST(RuntimePopen, PcloseReturnsPlainshsStatus) { CheckStatuses(POPEN); }
@@ -353,7 +341,50 @@ TEST(PythonShell, QuotedTextIsSplitAsPlainshSplitsItsOwnLine) {
 }
 
 TEST(PythonShell, CommandWrittenAsOneEscapedArgumentArrivesExactly) {
-  CheckWrittenTexts(PYTHON);
+  CheckWrittenCommands(PYTHON, Writer::PYTHON_FOR_SHELL);
+}
+
+// os.system() is the UCRT's _wsystem.
+TEST(PythonSystem, CommandWrittenByList2cmdlineArrivesExactly) {
+  CheckWrittenCommands({{"ucrtbase.dll _wsystem", true, false}},
+                       Writer::PYTHON_FOR_SYSTEM);
+}
+
+// subprocess.run([plainsh, "-c", command]) needs no shell: Python quotes
+// the command as one argument of plainsh's own line.
+TEST(PythonArgumentList, CommandAsOneArgumentArrivesExactly) {
+  for (std::size_t i = 0; i < WRITTEN_COMMAND_COUNT; ++i) {
+    WrittenCommand const &c = WRITTEN_COMMANDS[i];
+    RunResult const run = RunW(PlainshImage(), c.argumentListLine);
+    EXPECT_EQ(run.status, 0u) << Ansi(c.why);
+    ExpectArrived(run, c.kind, c.command, Ansi(c.why));
+  }
+}
+
+// The page's examples: the C function and the Python lines write each
+// command as the page says, and each text the page gives arrives exactly
+// through every host of its form.
+TEST(DocumentedCommands, EachFormWritesAndDeliversTheCommandExactly) {
+  ASSERT_GT(DOCUMENTED_COMMAND_COUNT, 0u);
+  std::vector<Host> systemHosts = SYSTEM;
+  systemHosts.insert(systemHosts.end(), POPEN.begin(), POPEN.end());
+  for (std::size_t i = 0; i < DOCUMENTED_COMMAND_COUNT; ++i) {
+    DocumentedCommand const &c = DOCUMENTED_COMMANDS[i];
+    std::string const command = Ansi(c.command);
+    std::string quoted(2 * command.size() + 3, '\0');
+    QuoteCommand(command.c_str(), quoted.data());
+    EXPECT_EQ(quoted.c_str(), Ansi(c.forSystem)) << command;
+    EXPECT_EQ(std::wstring(c.pythonForSystem), c.forSystem) << command;
+    EXPECT_EQ(std::wstring(c.pythonForShell), c.forShell) << command;
+    for (Host const &host : systemHosts) {
+      RunResult const run = RunHost(host, c.forSystem);
+      EXPECT_EQ(run.err, "status 0") << host.arguments << ": " << command;
+      EXPECT_EQ(run.out, command + " ") << host.arguments << ": " << command;
+    }
+    RunResult const run = RunHost(PYTHON[0], c.forShell);
+    EXPECT_EQ(run.err, "status 0") << command;
+    EXPECT_EQ(run.out, command + " ") << "shell=True: " << command;
+  }
 }
 
 TEST(PythonShell, ReturnCodeIsPlainshsStatus) { CheckStatuses(PYTHON); }

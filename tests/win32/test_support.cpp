@@ -158,69 +158,14 @@ bool Exists(std::string const &path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-namespace {
+WrittenCommand const WRITTEN_COMMANDS[] = {
+#include "written_commands.inc"
+};
+std::size_t const WRITTEN_COMMAND_COUNT =
+    sizeof WRITTEN_COMMANDS / sizeof WRITTEN_COMMANDS[0];
 
-// One JSON string from `at`, which is its opening quote, with the escapes
-// that the file uses; `at` is left after the closing quote.
-std::wstring JsonString(std::wstring const &line, std::size_t &at) {
-  std::wstring text;
-  for (++at; at < line.size() && line[at] != L'"'; ++at) {
-    if (line[at] != L'\\' || at + 1 == line.size()) {
-      text += line[at];
-      continue;
-    }
-    wchar_t const escaped = line[++at];
-    if (escaped == L'u' && at + 4 < line.size()) {
-      text += static_cast<wchar_t>(
-          std::wcstoul(line.substr(at + 1, 4).c_str(), nullptr, 16));
-      at += 4;
-    } else {
-      text += escaped == L't' ? L'\t' : escaped == L'n' ? L'\n' : escaped;
-    }
-  }
-  ++at;
-  return text;
-}
-
-}  // namespace
-
-// Each line of the file is a JSON array of three strings: the kind, why the
-// text is there, and the text.
-std::vector<CommandText> CommandTexts() {
-  std::vector<CommandText> texts;
-  HANDLE const file =
-      CreateFileA(Sibling("command-texts.jsonl").c_str(), GENERIC_READ,
-                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "no command-texts.jsonl";
-  if (file == INVALID_HANDLE_VALUE) {
-    return texts;
-  }
-  std::string bytes;
-  ReadAll(file, bytes);
-  CloseHandle(file);
-  std::wstring all(bytes.size(), L'\0');
-  all.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(),
-                                 static_cast<int>(bytes.size()), all.data(),
-                                 static_cast<int>(all.size())));
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(L'\n', start);
-    end = end == std::wstring::npos ? all.size() : end;
-    std::wstring const line = all.substr(start, end - start);
-    start = end + 1;
-    std::wstring strings[3];
-    std::size_t at = 0;
-    for (std::wstring &string : strings) {
-      at = line.find(L'"', at);
-      if (at == std::wstring::npos) {
-        break;
-      }
-      string = JsonString(line, at);
-    }
-    if (at != std::wstring::npos) {
-      texts.push_back({strings[0], strings[1], strings[2]});
-    }
-  }
-  EXPECT_FALSE(texts.empty()) << "command-texts.jsonl holds no texts";
-  return texts;
-}
+DocumentedCommand const DOCUMENTED_COMMANDS[] = {
+#include "documented_commands.inc"
+};
+std::size_t const DOCUMENTED_COMMAND_COUNT =
+    sizeof DOCUMENTED_COMMANDS / sizeof DOCUMENTED_COMMANDS[0];

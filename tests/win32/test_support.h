@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,12 +90,33 @@ std::string FreshTempPath(char const *stem);
 
 bool Exists(std::string const &path);
 
-// The command texts of tests/command-texts.jsonl, which the host tests
-// share: `line` texts are given after `test_child.exe line`, in the ANSI
-// code page, and `wline` texts after `test_child.exe wline`, in UTF-16.
-struct CommandText {
-  std::wstring kind;
-  std::wstring why;
-  std::wstring text;
+// The commands of the one-text host tests, made at build time from
+// tests/command-texts.jsonl by written_commands.py: each text after
+// `test_child.exe KIND`, and two at the limit. A `line` command is handed
+// over in the ANSI code page, a `wline` command in UTF-16. Beside it, what
+// the Python lines of examples/quote_command.py make of it, and the line
+// that Python's subprocess starts for [plainsh, "-c", command].
+struct WrittenCommand {
+  wchar_t const *kind;
+  wchar_t const *why;
+  wchar_t const *command;
+  wchar_t const *pythonForSystem;
+  wchar_t const *pythonForShell;
+  wchar_t const *argumentListLine;
 };
-std::vector<CommandText> CommandTexts();
+extern WrittenCommand const WRITTEN_COMMANDS[];
+extern std::size_t const WRITTEN_COMMAND_COUNT;
+
+// The examples of docs/hosts.md's "Writing a command that arrives
+// exactly", `tool.exe` made `test_child.exe line`: the command and the
+// page's texts for system() and shell=True, and what the Python lines make
+// of the command for each.
+struct DocumentedCommand {
+  wchar_t const *command;
+  wchar_t const *forSystem;
+  wchar_t const *forShell;
+  wchar_t const *pythonForSystem;
+  wchar_t const *pythonForShell;
+};
+extern DocumentedCommand const DOCUMENTED_COMMANDS[];
+extern std::size_t const DOCUMENTED_COMMAND_COUNT;
