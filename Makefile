@@ -56,7 +56,8 @@ fuzz:
 	cmake --build --preset sanitize
 	scripts/fuzz.sh build/sanitize $(FUZZ_SECONDS)
 
-# The i386 tree builds the x64 image too, for its zip and the npm package.
+# The i386 tree builds the x64 and arm64 images too, for their zips and the
+# npm package.
 dist:
 	@scripts/bootstrap.sh dist
 	cmake --preset release

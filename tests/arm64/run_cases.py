@@ -12,8 +12,9 @@ whole suite, as each start costs seconds under emulation.
 SUITE is `prefix`, which makes the Wine prefix that the others share, one
 of the suites below, or `host`: the Node.js cases of tests/hosts/host_test.js
 (--cases, separated by commas) under the arm64 Node.js given (--node), in one
-start of it, with the arm64 plainsh.exe and test child; then what the npm
-package (--package, its tarball) gives that Node.js as its shell.
+start of it, with the arm64 plainsh.exe and test child, and a manager's
+program (--cli) for its cases; then what the npm package (--package, its
+tarball) gives that Node.js as its shell.
 """
 import argparse
 import json
@@ -178,6 +179,8 @@ class Wine:
         folders = [args.source, args.programs, args.work]
         if args.node:
             folders.append(args.node.parent)
+        if args.cli:
+            folders.append(args.cli.parent.parent)  # the package's folder
         self.env = dict(os.environ, WINEPREFIX=str(args.prefix),
                         WINEDEBUG="-all",
                         PLAINSH_WINE_BINDS=":".join(map(str, folders)))
@@ -231,11 +234,16 @@ def run_host(args, wine):
     package = work / "unpacked" / "package"
     probe, report = work / "probe.js", work / "report.json"
     probe.write_text(PROBE)
+    # The host tests' own arguments: a manager's program, and the package's
+    # tarball, which a manager case installs.
+    tarball = work / args.package.name
+    shutil.copyfile(args.package, tarball)
+    cli = [windows_path(args.cli), windows_path(tarball)] if args.cli else ["-"]
     # Both in one start of Wine: the second program finds it warm.
     status = wine.run(
         "sh", "-c", 'wine "$@"; status=$?; wine "$1" "$PROBE" "$REPORT" || status=$?; exit $status',
         "sh", str(args.node), windows_path(script), args.cases,
-        windows_path(args.programs), windows_path(work), "-", log=log,
+        windows_path(args.programs), windows_path(work), *cli, log=log,
         env={"PROBE": windows_path(probe), "REPORT": windows_path(report),
              "PLAINSH_PACKAGE": windows_path(package),
              "PLAINSH_PROGRAMS": windows_path(args.programs)})
@@ -314,6 +322,7 @@ def main():
                                           "status_and_streams", "host"])
     parser.add_argument("--node", type=pathlib.Path)
     parser.add_argument("--package", type=pathlib.Path)
+    parser.add_argument("--cli", type=pathlib.Path)
     parser.add_argument("--cases", default="")
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--programs", type=pathlib.Path, required=True)

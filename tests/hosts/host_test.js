@@ -181,6 +181,11 @@ const MANAGERS = {
     lock: 'yarn.lock',
     rc: '.yarnrc',
     rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
+    // .yarnrc puts in no variables: the recipe's line is npm's, in .npmrc.
+    recipeRc: (folder) => {
+      fs.writeFileSync(path.join(folder, '.yarnrc'), `registry "${NO_REGISTRY}"\n`);
+      fs.writeFileSync(path.join(folder, '.npmrc'), `script-shell=${RECIPE_IMAGE}\n`);
+    },
     env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
   },
   pnpm: PNPM,
@@ -250,7 +255,7 @@ function addPackage(name, folder) {
   const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
   assert.ok(manifest.devDependencies && manifest.devDependencies.plainsh,
     `package.json has no dev dependency on plainsh: ${JSON.stringify(manifest)}`);
-  for (const image of ['i386', 'x64']) {
+  for (const image of IMAGE_FOLDERS) {
     assert.ok(fs.existsSync(path.join(folder, 'node_modules', 'plainsh', image, 'plainsh.exe')), `no ${image} image`);
   }
   console.log(`ok: ${name} added the package; ${MANAGERS[name].lock} records it`);
@@ -260,6 +265,35 @@ function addPackage(name, folder) {
 // config names.
 const WINDOWS_64 = process.arch === 'x64' || Boolean(process.env.PROCESSOR_ARCHITEW6432);
 const RELATIVE_IMAGE = `node_modules\\plainsh\\${WINDOWS_64 ? 'x64' : 'i386'}\\plainsh.exe`;
+// The recipe's line, the same on every machine of a team: npm, yarn 1 (in
+// .npmrc) and pnpm put in PROCESSOR_ARCHITECTURE, which every Windows
+// process has, x86, AMD64 or ARM64; the package has a folder of each name
+// (arm64/ is ARM64 to Windows' case-blind names). Forward slashes: before
+// `${`, a backslash would escape it.
+const RECIPE_IMAGE = 'node_modules/plainsh/${PROCESSOR_ARCHITECTURE}/plainsh.exe';
+const IMAGE_FOLDERS = ['i386', 'x64', 'arm64', 'x86', 'AMD64'];
+// The folder that the line names for this Node.js, which in these tests is
+// native to its Windows.
+const NATIVE_FOLDER = { ia32: 'x86', x64: 'AMD64', arm64: 'arm64' }[process.arch];
+
+// With every other image of the package set aside, the project's script
+// still runs: the line named this Windows's folder, and no other.
+function checkRecipeNamesTheNativeImage(name, folder, runScript) {
+  const images = path.join(folder, 'node_modules', 'plainsh');
+  const aside = IMAGE_FOLDERS.filter((image) => image !== NATIVE_FOLDER);
+  for (const image of aside) {
+    fs.renameSync(path.join(images, image), path.join(images, `${image}.aside`));
+  }
+  try {
+    const own = checked(runScript('syntax'), `${name} run syntax with ${NATIVE_FOLDER}/ alone`);
+    assert.deepEqual(own.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(own.stdout)}`);
+  } finally {
+    for (const image of aside) {
+      fs.renameSync(path.join(images, `${image}.aside`), path.join(images, image));
+    }
+  }
+  console.log(`ok: ${name}: the recipe's line named ${NATIVE_FOLDER}/ for ${process.arch} Node.js`);
+}
 
 function checkScriptRuns(name, folder, cwd, script) {
   const result = checked(runManager(name, folder, ['run', '--silent', 'syntax'], cwd), `${name} run`);
@@ -490,7 +524,11 @@ function writeProject(name, folder, dependencies = DEPENDENCIES) {
     name: `plainsh-${name}-project`, version: '1.0.0', private: true,
     scripts: PROJECT_SCRIPTS, devDependencies, ...(recipe.manifest && recipe.manifest(scripted)),
   }, null, 2));
-  writeRc(name, folder, RELATIVE_IMAGE);
+  if (MANAGERS[name].recipeRc) {
+    MANAGERS[name].recipeRc(folder);
+  } else {
+    writeRc(name, folder, RECIPE_IMAGE);
+  }
   for (const [file, text] of Object.entries(recipe.files ? recipe.files(scripted) : {})) {
     fs.appendFileSync(path.join(folder, file), text);
   }
@@ -547,6 +585,7 @@ function projectCases(name) {
       const own = checked(runScript('syntax'), `${name} run syntax`);
       assert.deepEqual(own.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(own.stdout)}`);
       console.log(`ok: ${name}: the project's own script reached the child as written`);
+      checkRecipeNamesTheNativeImage(name, folder, runScript);
     },
 
     // A dependency's install script that starts another package's bin, as
@@ -671,6 +710,20 @@ const CASES = {
   ...Object.assign({}, ...Object.keys(RECIPES).map((name) => ({
     ...managerCases(name), ...projectCases(name), ...workspaceCases(name),
   }))),
+
+  // The recipe's line in a project of its own, as the arm64 tests run it
+  // (the managers' other cases run it in the recipe's projects): the
+  // package installed, the project's script run through the image that the
+  // line names for this Windows.
+  'npm.RecipeLineNamesTheNativeImage': () => {
+    const folder = managerProject('npm', 'native', NPM_SCRIPT);
+    writeRc('npm', folder, RECIPE_IMAGE);
+    addPackage('npm', folder);
+    checkScriptRuns('npm', folder, folder, NPM_SCRIPT);
+    checkRecipeNamesTheNativeImage('npm', folder,
+      (script) => runManager('npm', folder, ['run', '--silent', script]));
+    removeFolder(folder);
+  },
 
   // node.exe is found on PATH like any program: none of the managers puts
   // it there.

@@ -3,7 +3,7 @@
 
 The tarball holds exactly the package's files under package/ (the README,
 the pages of the folder DOCS as docs/NAME, the license, the modules), the three
-images byte for byte, and a package.json that names plainsh for Windows, with the
+images byte for byte (i386 and x64 also as x86/ and AMD64/), and a package.json that names plainsh for Windows, with the
 version made from the four-part VERSION by the package's rule, its main
 module and files present, and no dependencies, lifecycle scripts or bin.
 The package unpacked and packed again by npm itself (NPM, else npm on PATH)
@@ -22,7 +22,8 @@ def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
     return (["package.json", "README.md"] + pages +
             ["LICENSE", "index.js", "index.d.ts", "images.js", "images.d.ts",
-             "i386/plainsh.exe", "x64/plainsh.exe", "arm64/plainsh.exe"])
+             "i386/plainsh.exe", "x64/plainsh.exe", "arm64/plainsh.exe",
+             "x86/plainsh.exe", "AMD64/plainsh.exe"])
 
 
 FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
@@ -66,8 +67,10 @@ def main(tarball, version, i386, x64, arm64, docs):
     again = repacked(tarball)
     packed = sorted(n[len("package/"):] for n in names)
     check(f"npm pack of its folder takes the same files: {again}", again == packed)
+    # x86/ and AMD64/ are the folders named as PROCESSOR_ARCHITECTURE says.
     for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64),
-                       ("arm64/plainsh.exe", arm64)):
+                       ("arm64/plainsh.exe", arm64), ("x86/plainsh.exe", i386),
+                       ("AMD64/plainsh.exe", x64)):
         with open(path, "rb") as f:
             check(f"{name} is {path}", contents.get(name) == f.read())
 

@@ -183,9 +183,10 @@ int RunRuntime(char const *const name, char const *const function,
   return 0;
 }
 
-// What Python's subprocess does with shell=True: the ComSpec path is the
-// program, and the line is that path, /c and the text in double quotes, in
-// a hidden window. The standard handles are this program's own.
+// What Python's subprocess does with shell=True, as CPython 3.11.7's
+// Lib/subprocess.py does it: the ComSpec path, absolute, is the program,
+// and the line is that path, /c and the text in double quotes, in a hidden
+// window. The standard handles are this program's own.
 int RunPython() {
   std::wstring const comspec = WideVariable(L"PLAINSH_HOST_COMSPEC");
   SetEnvironmentVariableW(L"ComSpec", comspec.c_str());
