@@ -21,6 +21,12 @@ tidy)
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
     tests/win32/*.cpp tests/arm64/*.cpp bench/bench_*.cpp)
+  # The Windows tests' tables, which their build writes.
+  tables=$build/static-checks-tables
+  mkdir -p "$tables"
+  python3 tests/win32/written_commands.py tests/command-texts.jsonl \
+    examples/quote_command.py docs/hosts.md "$tables/written_commands.inc" \
+    "$tables/documented_commands.inc"
   {
     for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
       files=$host_files
@@ -29,7 +35,7 @@ tidy)
     done
   } | sort -k 2,2 -s | awk '{ print ($2 ~ /(^|\/)tests\//) ? 0 : 1, $0 }' |
     sort -n -k 1,1 -s | cut -d ' ' -f 2- |
-    xargs -P "$(nproc)" -L 1 "$0" tidy-one "$build"
+    PLAINSH_TABLES=$tables xargs -P "$(nproc)" -L 1 "$0" tidy-one "$build"
   echo "clang-tidy: clean"
   ;;
 tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
@@ -40,6 +46,7 @@ tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
   GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
   cxx=$(ls -d /usr/lib/gcc/$target/*/include/c++ | head -n 1)
   exec clang-tidy --quiet "$file" -- --target="$target" -std=c++17 -Isrc \
+    -Iexamples -I"$PLAINSH_TABLES" \
     -isystem "$GTEST_INCLUDE" -isystem "$cxx" -isystem "$cxx/$target"
   ;;
 cppcheck)

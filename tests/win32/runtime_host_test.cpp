@@ -20,8 +20,7 @@ namespace {
 // One way of handing over the text: runtime_host.exe's arguments.
 struct Host {
   std::string arguments;
-  bool wide;    // the text goes over in UTF-16, not the ANSI code page
-  bool python;  // the line is COMSPEC /c "TEXT", not COMSPEC /c TEXT
+  bool wide;  // the text goes over in UTF-16, not the ANSI code page
 };
 
 char const *const RUNTIMES[] = {"msvcrt.dll", "ucrtbase.dll"};
@@ -32,7 +31,7 @@ std::vector<Host> RuntimeHosts(std::vector<std::string> const &functions) {
   for (char const *const runtime : RUNTIMES) {
     for (std::string const &function : functions) {
       hosts.push_back({std::string(runtime) + " " + function,
-                       function.compare(0, 2, "_w") == 0, false});
+                       function.compare(0, 2, "_w") == 0});
     }
   }
   return hosts;
@@ -40,7 +39,8 @@ std::vector<Host> RuntimeHosts(std::vector<std::string> const &functions) {
 
 std::vector<Host> const SYSTEM = RuntimeHosts({"system", "_wsystem"});
 std::vector<Host> const POPEN = RuntimeHosts({"_popen rb", "_wpopen rb"});
-std::vector<Host> const PYTHON = {{"python", true, true}};
+// Python's shell=True: its line is COMSPEC /c "TEXT", not COMSPEC /c TEXT.
+std::vector<Host> const PYTHON = {{"python", true}};
 
 std::wstring Wide(std::string const &text) {
   return std::wstring(text.begin(), text.end());
@@ -346,7 +346,7 @@ TEST(PythonShell, CommandWrittenAsOneEscapedArgumentArrivesExactly) {
 
 // os.system() is the UCRT's _wsystem.
 TEST(PythonSystem, CommandWrittenByList2cmdlineArrivesExactly) {
-  CheckWrittenCommands({{"ucrtbase.dll _wsystem", true, false}},
+  CheckWrittenCommands({{"ucrtbase.dll _wsystem", true}},
                        Writer::PYTHON_FOR_SYSTEM);
 }
 
