@@ -8,37 +8,56 @@ JOBS ?= $(shell nproc)
 
 PRESETS = host sanitize win32 win32-clang x64 x64-clang
 
-.PHONY: build test demo fuzz dist bench clean $(PRESETS:%=test-%)
+.PHONY: build test demo fuzz dist bench clean $(PRESETS:%=test-%) \
+  build-x86 build-arm64 build-x86-packages test-packages
 
 # Without the tests, so without their host programs or a registry: the
 # images are build/release/i386/plainsh.exe, build/release/x64/plainsh.exe
-# and build/release/arm64/plainsh.exe.
-# The x86 images build while the arm64 tools install; the arm64 image is
-# the release-arm64 preset's, the tree that the release builds it in.
+# and build/release/arm64/plainsh.exe. Two halves, side by side: the x86
+# images build while the arm64 tools install, after the x86 packages; the
+# arm64 image is the release-arm64 preset's, the tree that the release
+# builds it in. Each half's output comes whole, and make names a half that
+# fails.
 build:
+	+@$(MAKE) --no-print-directory -j2 --output-sync=target build-x86 build-arm64
+
+build-x86-packages:
 	@scripts/bootstrap.sh --now x86 build
-	@{ scripts/bootstrap.sh --now arm64 build && cmake --preset release-arm64 >/dev/null && \
-	   cmake --build --preset release-arm64 --parallel 4; } & arm64=$$!; \
-	cmake --preset release && \
-	  cmake --build --preset release --target plainsh plainsh_x64 --parallel $(JOBS); \
-	status=$$?; wait $$arm64 && exit $$status
+
+build-x86: build-x86-packages
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target plainsh plainsh_x64 --parallel $(JOBS)
+
+build-arm64: build-x86-packages
+	@scripts/bootstrap.sh --now arm64 build
+	@cmake --preset release-arm64 >/dev/null
+	@cmake --build --preset release-arm64 --parallel 4
+
+# What make test needs, installed once for the whole run however many
+# presets share it (make test's own presets find it done).
+test-packages:
+	@[ -n "$(PLAINSH_BOOTSTRAPPED)" ] || scripts/bootstrap.sh test
 
 # The presets run side by side, each printing its output when it is done;
-# `make test-PRESET` runs one. Their builds share make's job slots.
-test:
-	@scripts/bootstrap.sh test
+# `make test-PRESET` runs one. Their builds share make's job slots. Only
+# the presets whose lanes this machine can run are run (scripts/lanes.sh),
+# and the last lines say which lanes did not run and which tests were run
+# again after Wine failed to start a program.
+test: test-packages
+	+@presets=$$(scripts/lanes.sh presets); status=0; \
 	$(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
-	  $(PRESETS:%=test-%)
+	  PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \
+	scripts/lanes.sh report || status=1; \
+	exit $$status
 
-$(PRESETS:%=test-%): test-%:
-	@scripts/bootstrap.sh test
+$(PRESETS:%=test-%): test-%: test-packages
 	cmake --preset $*
 	+cmake --build --preset $*
 	ctest --preset $*
 	-for prefix in build/$*/wineprefix build/$*/wineprefix64; do \
 	  [ ! -d $$prefix ] || WINEPREFIX=$(CURDIR)/$$prefix wineserver -k 2>/dev/null; \
 	  [ ! -d $$prefix-wine10 ] || WINEPREFIX=$(CURDIR)/$$prefix-wine10 \
-	    scripts/wine10.sh $$(sed -n 's/^PLAINSH_WINE10_ROOT:PATH=//p' \
+	    scripts/env/wine10.sh $$(sed -n 's/^PLAINSH_WINE10_ROOT:PATH=//p' \
 	      build/$*/CMakeCache.txt) wineserver -k 2>/dev/null; \
 	done; true
 
@@ -48,13 +67,13 @@ demo:
 	@mkdir -p build && cmake --preset release >build/demo-build.log 2>&1 && \
 	  cmake --build --preset release --target plainsh greet --parallel $(JOBS) \
 	    >>build/demo-build.log 2>&1 || { cat build/demo-build.log; exit 1; }
-	@scripts/demo.sh build/release/i386
+	@scripts/targets/demo.sh build/release/i386
 
 fuzz:
 	@scripts/bootstrap.sh fuzz
 	cmake --preset sanitize
 	cmake --build --preset sanitize
-	scripts/fuzz.sh build/sanitize $(FUZZ_SECONDS)
+	scripts/targets/fuzz.sh build/sanitize $(FUZZ_SECONDS)
 
 # The i386 tree builds the x64 and arm64 images too, for their zips and the
 # npm package.
@@ -71,7 +90,7 @@ bench:
 	cmake --build --preset release-x64 --target bench_programs
 	cmake --preset release-host >/dev/null
 	cmake --build --preset release-host --target split_join_bench
-	scripts/bench.sh build/release/i386 build/release/x64 build/release/host
+	scripts/targets/bench.sh build/release/i386 build/release/x64 build/release/host
 
 clean:
 	rm -rf build

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one make target needs, and for `test`
-# Wine 10's root file systems too, x86 and arm64 (wine10-root.sh,
-# wine-arm64-root.sh): bootstrap.sh [--now PART] SET...
+# Wine 10's root file systems too, x86 and arm64 (env/wine10-root.sh,
+# env/wine-arm64-root.sh): bootstrap.sh [--now PART] SET...
 # SET is a make target: build, dist, demo, bench, fuzz or test. Each set
 # is what its target uses and no more, so a later target installs only the
 # difference. Quick when nothing is missing; as root it uses apt-get, and
 # otherwise it prints the one command to run and stops. With --now, root
 # installs only what PART (a set, or x86 or arm64) is missing: `make build`
-# installs the arm64 tools while it builds the x86 images.
+# installs the arm64 tools while it builds the x86 images. A root file
+# system that cannot be made here fails only its own lane of the tests
+# (scripts/lanes.sh says so at the end of make test); under sudo the roots
+# go into the invoking user's cache, for that user's make test.
 set -euo pipefail
 
 declare -A sets
 # The x86 images: both cross compilers (the posix ones, which GoogleTest
 # needs later) with their binutils and windres, and CMake. The arm64 image:
-# clang with lld and the LLVM tools.
+# clang with lld and the LLVM tools, the MinGW-w64 headers, and the x86-64
+# GCC's C++ headers, whose <cstddef> serves (cmake/aarch64-w64-mingw32-clang.cmake).
 sets[x86]="g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix cmake make"
-sets[arm64]="clang lld llvm cmake make"
+sets[arm64]="clang lld llvm mingw-w64-common g++-mingw-w64-x86-64-posix
+  cmake make"
 sets[build]="${sets[x86]} ${sets[arm64]}"
 sets[dist]="${sets[build]} python3"
 # Wine 8 for the i386 image in a 32-bit prefix.
@@ -25,13 +30,14 @@ sets[demo]="${sets[x86]} wine wine32:i386"
 sets[bench]="${sets[demo]} wine64 g++ libbenchmark-dev"
 # The host tests and fuzz targets, built with clang and its fuzzer runtime.
 sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
-# Everything: every preset's tests and static checks, the host programs'
-# fetch (npm), and Wine 10 in root file systems of its own, one of them for
-# arm64 (arch-test tells mmdebstrap that qemu runs its programs; mount, on
-# most machines already, mounts their namespace's binfmt_misc).
+# Everything: every preset's tests and static checks (shellcheck, and
+# pyflakes for the Python), the host programs' fetch (npm), and Wine 10 in
+# root file systems of its own, one of them for arm64 (arch-test tells
+# mmdebstrap that qemu runs its programs; mount, on most machines already,
+# mounts their namespace's binfmt_misc).
 sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} libgtest-dev
-  clang-format clang-tidy cppcheck jq git mmdebstrap bubblewrap arch-test
-  mount"
+  clang-format clang-tidy cppcheck shellcheck pyflakes3 jq git mmdebstrap
+  bubblewrap arch-test mount"
 
 now=
 if [ "${1:-}" = --now ]; then
@@ -90,6 +96,9 @@ if [ ${#missing[@]} -ne 0 ]; then
     missing=("${first[@]}")
   fi
   command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+  # One install at a time, whoever else calls this now.
+  exec 8>/run/lock/plainsh-bootstrap.lock
+  flock 8
   echo "Installing for make $*: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   [ $i386 = yes ] || dpkg --add-architecture i386
@@ -111,11 +120,9 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 if [[ " $* " == *" test "* ]]; then
   # Side by side: the arm64 root takes minutes, its packages' scripts
-  # running under emulation.
-  "$(dirname "$0")/wine10-root.sh" &
+  # running under emulation. Each says what failed; its lane will not run.
+  "$(dirname "$0")/env/wine10-root.sh" || true &
   wine10=$!
-  arm64=0
-  "$(dirname "$0")/wine-arm64-root.sh" || arm64=$?
+  "$(dirname "$0")/env/wine-arm64-root.sh" || true
   wait $wine10
-  exit $arm64
 fi

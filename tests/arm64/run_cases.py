@@ -173,7 +173,7 @@ class Wine:
 
     def __init__(self, args):
         self.args = args
-        scripts = args.source / "scripts"
+        scripts = args.source / "scripts" / "env"
         self.command = [str(scripts / "arm64-run.sh"), str(args.root) + ".qemu",
                         str(scripts / "wine10.sh"), str(args.root)]
         folders = [args.source, args.programs, args.work]

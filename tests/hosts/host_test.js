@@ -98,20 +98,18 @@ function execSync(command) {
 }
 
 // A package manager's command line, run by this node.exe. Under Wine, and
-// on a busy machine, a manager has now and then not ended after its script
-// had: such a run is ended after a time and made once more, so that it
-// fails the test or passes it rather than hanging the suite.
+// on a busy machine, a manager was seen now and then not to end after its
+// script had: such a run is ended after a time and fails its test, rather
+// than hanging the suite.
 const HUNG_AFTER_MS = 600000;
 function runCli(cli, args, options) {
   const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
-  for (let attempt = 1; ; ++attempt) {
-    const result = childProcess.spawnSync(program, words,
-      { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
-    if (!(result.error && result.error.code === 'ETIMEDOUT') || attempt === 2) {
-      return result;
-    }
-    console.log(`note: ${path.basename(cli)} ${args.join(' ')} had not ended after ${HUNG_AFTER_MS} ms; once more`);
+  const result = childProcess.spawnSync(program, words,
+    { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
+  if (result.error && result.error.code === 'ETIMEDOUT') {
+    console.log(`FAILED: ${path.basename(cli)} ${args.join(' ')} had not ended after ${HUNG_AFTER_MS} ms`);
   }
+  return result;
 }
 
 // Under Wine a folder can stay busy for a moment after the program that

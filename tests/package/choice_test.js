@@ -52,15 +52,18 @@ for (const [why, arch, env, want] of cases) {
   console.log(`ok: ${why}: ${want}`);
 }
 
-// The package's main module goes by this process's own environment.
-for (const [why, , env, want] of cases.filter(([, , env]) => Object.keys(env).length)) {
+// The package's main module goes by its process's own environment and
+// architecture: the child is each row's process, whatever this machine is.
+const AS_ROW = "Object.defineProperty(process, 'arch', { value: process.argv[2] });" +
+  'process.stdout.write(require(process.argv[1]))';
+for (const [why, arch, env, want] of cases) {
   const child = childProcess.spawnSync(process.execPath,
-    ['-e', 'process.stdout.write(require(process.argv[1]))', path.join(sources, 'index.js')],
+    ['-e', AS_ROW, path.join(sources, 'index.js'), arch],
     { env: { PATH: process.env.PATH, ...env }, encoding: 'utf8' });
   assert.equal(child.status, 0, child.stderr);
   assert.equal(child.stdout, images[want], `require('plainsh'), ${why}`);
 }
-console.log(`ok: require('plainsh') gives images.NAME for each case with its variables`);
+console.log(`ok: require('plainsh') gives images.NAME for each case`);
 assert.deepEqual(Object.keys(images), ['i386', 'x64', 'arm64']);
 for (const [name, image] of Object.entries(images)) {
   assert.equal(image, path.join(sources, name, 'plainsh.exe'), name);

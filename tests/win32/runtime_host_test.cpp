@@ -55,41 +55,36 @@ std::string Ansi(std::wstring const &text) {
   return bytes;
 }
 
-// Whether the host could not start plainsh, for another reason than that
-// no file has its name. Wine 10 was seen to fail such a start now and then
-// under load (_wpopen with EINVAL); plainsh has not run, so that run says
-// nothing of it.
+// Whether Wine failed the host's start of plainsh, as Wine 10 was seen to
+// now and then under load: ucrtbase's _wpopen with EINVAL, or CreateProcess
+// with ERROR_INTERNAL_ERROR. plainsh has not run, so that run says nothing
+// of it.
 bool StartFailed(std::string const &report) {
-  for (char const *const failure :
-       {"status -1, errno ", "no pipe, errno ", "failed "}) {
-    if (report.rfind(failure, 0) == 0) {
-      return report != std::string(failure) + "2";
-    }
-  }
-  return false;
+  return report == "no pipe, errno 22" || report == "failed 1359";
 }
 
 // The host is told ComSpec and the text through its environment, which
 // takes any text as it is; plainsh and the child inherit both, unread. With
 // `quote`, the host writes the text by examples/quote_command.h first. A
-// start that failed is made again, twice at the most, and said.
+// start that Wine failed is made once more, and said in the line that make
+// test's closing report collects.
 RunResult RunHost(Host const &host, std::wstring const &comspec,
                   std::wstring const &text, RunOptions const &options = {},
                   bool const quote = false) {
   SetEnvironmentVariableW(L"PLAINSH_HOST_COMSPEC", comspec.c_str());
   SetEnvironmentVariableW(L"PLAINSH_HOST_COMMAND", text.c_str());
   SetEnvironmentVariableW(L"PLAINSH_HOST_QUOTE", quote ? L"1" : nullptr);
-  RunResult run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunW(Sibling("runtime_host.exe"),
-               L"runtime_host.exe " + Wide(host.arguments), options);
-    if (!StartFailed(run.err)) {
-      break;
-    }
-    std::printf("%s: the start failed (%s), made again\n",
-                host.arguments.c_str(), run.err.c_str());
+  auto const run = [&] {
+    return RunW(Sibling("runtime_host.exe"),
+                L"runtime_host.exe " + Wide(host.arguments), options);
+  };
+  RunResult first = run();
+  if (!StartFailed(first.err)) {
+    return first;
   }
-  return run;
+  std::printf("plainsh-retry: %s could not start plainsh: %s\n",
+              host.arguments.c_str(), first.err.c_str());
+  return run();
 }
 
 // plainsh's own path, where the hosts find it. A blank in it would cut the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -41,14 +42,26 @@ RunResult Run(Starter const &start, RunOptions const &options) {
   RunResult result;
   Pipe const in = MakePipe(true), out = MakePipe(false), err = MakePipe(false);
   PROCESS_INFORMATION process = {};
-  bool const started =
-      start(options.absent == Absent::Input ? nullptr : in.read,
-            options.absent == Absent::Output ? nullptr : out.write,
-            options.absent == Absent::Error ? nullptr : err.write, process);
+  auto const startOnce = [&] {
+    return start(options.absent == Absent::Input ? nullptr : in.read,
+                 options.absent == Absent::Output ? nullptr : out.write,
+                 options.absent == Absent::Error ? nullptr : err.write,
+                 process);
+  };
+  bool started = startOnce();
+  // Wine under load was seen to fail a start of its own now and then with
+  // ERROR_INTERNAL_ERROR. Nothing ran, so it is started once more, and said
+  // in the line that make test's closing report collects.
+  if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+    std::printf("plainsh-retry: CreateProcess failed with error %lu\n",
+                static_cast<unsigned long>(ERROR_INTERNAL_ERROR));
+    started = startOnce();
+  }
+  DWORD const startError = started ? 0 : GetLastError();
   CloseHandle(in.read);
   CloseHandle(out.write);
   CloseHandle(err.write);
-  EXPECT_TRUE(started) << "cannot start it: error " << GetLastError();
+  EXPECT_TRUE(started) << "cannot start it: error " << startError;
   if (started) {
     std::thread outThread(ReadAll, out.read, std::ref(result.out));
     std::thread errThread(ReadAll, err.read, std::ref(result.err));

@@ -30,6 +30,15 @@ out=$(mktemp)
 err=$(mktemp)
 "${wine[@]}" wine "$@" </dev/null >"$out" 2>"$err"
 status=$?
+# Wine's launcher was seen under load to fail now and then before the
+# program ran: it is run once more, and said in the line that make test's
+# closing report collects.
+launcher='ShellExecuteEx failed: Internal error'
+if [ $status -ne 0 ] && grep -q "$launcher" "$err"; then
+  echo "plainsh-retry: Wine's launcher said \"$launcher\""
+  "${wine[@]}" wine "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+fi
 cat "$out"
 # Wine 10 says this at every start, of the Unix session it has none of.
 grep -v '^error: XDG_RUNTIME_DIR is invalid or not set in the environment\.$' "$err" >&2

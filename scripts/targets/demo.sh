@@ -8,7 +8,7 @@ export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 [ -e "$WINEPREFIX/system.reg" ] ||
   echo "(creating the Wine prefix once: a few seconds)"
-"$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX" || exit 1
+"$(dirname "$0")/../env/wine-prefix.sh" "$WINEPREFIX" || exit 1
 
 run() {
   echo "\$ plainsh.exe$(printf ' %q' "$@")"

@@ -13,7 +13,9 @@
 # the tree, like Wine 10's. Needs root, mmdebstrap and bwrap
 # (scripts/bootstrap.sh test installs both).
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../env/roots.sh
+. "$here/scripts/env/roots.sh"
 [ $# -gt 0 ] || set -- build dist demo bench fuzz
 [ "$(id -u)" -eq 0 ] || { echo "measure-targets.sh: run as root" >&2; exit 1; }
 for tool in mmdebstrap bwrap; do
@@ -21,19 +23,20 @@ for tool in mmdebstrap bwrap; do
     { echo "measure-targets.sh: $tool is missing" >&2; exit 1; }
 done
 
-cache=${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/plainsh
-clean=$cache/bookworm-clean
+clean=$(plainsh_cache)/bookworm-clean
 include=git,make,ca-certificates
-if [ "$(cat "$clean/.plainsh-root" 2>/dev/null)" != "bookworm $include" ]; then
-  mirror=$("$here/scripts/debian-mirror.sh")
-  rm -rf "$clean" "$clean.part"
-  mkdir -p "$cache"
-  echo "Making a clean Debian 12 root in $clean" >&2
-  mmdebstrap --variant=apt --include=$include bookworm "$clean.part" \
-    "deb $mirror bookworm main" >"$clean.log" 2>&1 ||
-    { tail -n 20 "$clean.log" >&2; exit 1; }
-  echo "bookworm $include" >"$clean.part/.plainsh-root"
-  mv "$clean.part" "$clean"
+stamp="bookworm $include"
+if ! root_made "$clean" "$stamp"; then
+  root_begin "$clean"
+  if ! root_made "$clean" "$stamp"; then
+    root_start "$clean"
+    mirror=$("$here/scripts/env/debian-mirror.sh")
+    echo "Making a clean Debian 12 root in $clean" >&2
+    mmdebstrap --variant=apt --include=$include bookworm "$clean.part" \
+      "deb $mirror bookworm main" >"$clean.log" 2>&1 ||
+      root_fail "$clean.log" "mmdebstrap failed"
+    root_finish "$clean" "$stamp"
+  fi
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/var/tmp}/plainsh-measure.XXXXXX")
@@ -113,15 +116,17 @@ for target in "$@"; do
   [ "$net" = no ] || second="$second s"
   more=$(($(package_count "$root") - count))
   mb=$((($(package_kib "$root") - kib) / 1024))
-  made=()
+  roots=()
   for kind in wine10:"Wine 10's" wine-arm64:"arm64 Wine's"; do
     folder=$root/root/.cache/plainsh/${kind%%:*}
     [ -d "$folder" ] || continue
-    size=$(du -smc "$folder" $(ls -d "$folder".qemu 2>/dev/null) | tail -n 1 | cut -f 1)
-    made+=("${kind#*:}, $size MB")
+    parts=("$folder")
+    [ ! -e "$folder.qemu" ] || parts+=("$folder.qemu")
+    size=$(du -smc "${parts[@]}" | tail -n 1 | cut -f 1)
+    roots+=("${kind#*:}, $size MB")
   done
-  [ ${#made[@]} -ne 0 ] || made=(none)
-  made=$(printf '%s; ' "${made[@]}")
+  [ ${#roots[@]} -ne 0 ] || roots=(none)
+  made=$(printf '%s; ' "${roots[@]}")
   made=${made%; }
   echo "| \`make $target\` | $more | $mb MB | $made | $first s | $second |"
   rm -rf "$root"

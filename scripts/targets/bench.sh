@@ -17,7 +17,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 time_starts() {  # time_starts BUILD WINEARCH PREFIX TRIPLE
   local build=$1
   export WINEARCH=$2 WINEPREFIX=$build/$3
-  "$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX"
+  "$(dirname "$0")/../env/wine-prefix.sh" "$WINEPREFIX"
   # A persistent server, so that no start pays for bringing Wine up. The one
   # that created the prefix, or that ran the tests, may still be ending, and
   # a second server does not start beside it.

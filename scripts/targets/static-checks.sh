@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The static checks on plainsh's own sources: static-checks.sh WHICH BUILD_DIR
-# WHICH is format, tidy or cppcheck; BUILD_DIR holds the host build's
+# WHICH is format, tidy or cppcheck for the C++, shellcheck for the shell
+# scripts, or python for the Python (pyflakes) and the JavaScript (node's
+# own syntax check); BUILD_DIR holds the host build's
 # compile_commands.json. Any warning fails.
 set -euo pipefail
 which=$1
 build=$2
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 sources() { git ls-files -- "$@" 2>/dev/null || find "$@" -type f; }
 
@@ -49,6 +51,23 @@ tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
     -Iexamples -I"$PLAINSH_TABLES" \
     -isystem "$GTEST_INCLUDE" -isystem "$cxx" -isystem "$cxx/$target"
   ;;
+shellcheck)
+  # The scripts by their shebang, wherever they are.
+  scripts=$(for file in $(sources '*.sh') .ci/run; do
+    head -n 1 "$file" | grep -q '^#!.*\(ba\)\?sh' && echo "$file"
+  done)
+  # shellcheck disable=SC2086
+  shellcheck -S warning -x $scripts scripts/env/roots.sh
+  echo "shellcheck: clean"
+  ;;
+python)
+  # shellcheck disable=SC2046
+  pyflakes3 $(sources '*.py')
+  for file in $(sources '*.js'); do
+    node --check "$file"
+  done
+  echo "pyflakes and node --check: clean"
+  ;;
 cppcheck)
   # Plain loops are the house style, so its advice to use algorithms is off.
   cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ \
@@ -58,7 +77,7 @@ cppcheck)
   echo "cppcheck: clean"
   ;;
 *)
-  echo "usage: $0 format|tidy|cppcheck BUILD_DIR" >&2
+  echo "usage: $0 format|tidy|cppcheck|shellcheck|python BUILD_DIR" >&2
   exit 2
   ;;
 esac

@@ -1,0 +1,85 @@
+# shellcheck shell=bash
+# What the scripts that make the tests' root file systems share (sourced by
+# wine10-root.sh, wine-arm64-root.sh and measure-targets.sh): the cache they
+# live in, and one way of making a root. A root is made under a lock as
+# ROOT.part, stamped with what it was made of, and moved into place; a
+# failure leaves its log beside it. Only a folder that is empty or one of
+# plainsh's own is ever removed.
+
+# plainsh's cache, outside any source tree: the user's, also under sudo.
+plainsh_cache() {
+  local home=${HOME:-/var/tmp}
+  if [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ]; then
+    home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
+    echo "$home/.cache/plainsh"
+    return
+  fi
+  echo "${XDG_CACHE_HOME:-$home/.cache}/plainsh"
+}
+
+# The cache's folder, made as its user's, so that a root made under sudo
+# leaves the user a cache that is the user's own.
+make_cache() {
+  local cache=$1
+  [ ! -d "$cache" ] || return 0
+  if [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ]; then
+    sudo -u "$SUDO_USER" mkdir -p "$cache"
+  else
+    mkdir -p "$cache"
+  fi
+}
+
+# root_made ROOT STAMP: ROOT is finished and was made of STAMP.
+root_made() {
+  [ "$(cat "$1/.plainsh-root" 2>/dev/null)" = "$2" ]
+}
+
+# root_clear PATH: PATH is gone afterwards if it was absent, an empty
+# folder, a root of plainsh's (stamped), or a partial one that root_begin
+# marked; anything else stops the script.
+root_clear() {
+  local path=$1
+  if [ -e "$path" ] || [ -L "$path" ]; then
+    if ! [ -d "$path" ] || ! { [ -e "$path/.plainsh-root" ] ||
+         [ -e "$path.plainsh" ] || [ -z "$(ls -A "$path")" ]; }; then
+      echo "$(basename "$0"): $path is not a root of plainsh's:" \
+           "move it away, or name another folder" >&2
+      exit 1
+    fi
+    rm -rf "$path"
+  fi
+  rm -f "$path.plainsh"
+}
+
+# root_begin ROOT: holds ROOT's lock until the script ends, and makes way
+# for ROOT.part, marked as plainsh's.
+root_begin() {
+  local root=$1
+  make_cache "$(dirname "$root")"
+  exec 9>"$root.lock"
+  flock 9
+}
+
+# root_start ROOT: after root_begin and a last root_made, clears the old
+# root and the last try's part.
+root_start() {
+  local root=$1
+  root_clear "$root.part"
+  root_clear "$root"
+  touch "$root.part.plainsh"
+}
+
+# root_fail LOG WHAT: the log's end, and what failed.
+root_fail() {
+  tail -n 20 "$1" >&2
+  echo "$(basename "$0"): $2; its log is $1" >&2
+  exit 1
+}
+
+# root_finish ROOT STAMP: the part stamped and moved into place.
+root_finish() {
+  local root=$1 stamp=$2
+  echo "$stamp" >"$root.part/.plainsh-root"
+  mv "$root.part" "$root"
+  rm -f "$root.part.plainsh" "$root.log"
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the root file system in which the arm64.* tests run the arm64 image:
+# Debian 13's arm64 Wine, whose programs run through qemu-user (see
+# arm64-run.sh). wine-arm64-root.sh [ROOT]
+# ROOT defaults to plainsh's cache (XDG_CACHE_HOME, then HOME; under sudo,
+# the invoking user's), outside the source tree; qemu-aarch64-static is kept
+# beside it as ROOT.qemu, taken from Debian 12's qemu-user-static without
+# installing it, since its scripts would register qemu in the machine's
+# binfmt_misc. It is made with mmdebstrap from the Debian mirror that this
+# machine's apt already uses, as root (about five minutes: every package's
+# scripts run under emulation). Safe to run again: a finished root is left
+# as it is.
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=roots.sh
+. "$here/roots.sh"
+
+root=${1:-$(plainsh_cache)/wine-arm64}
+suite=trixie
+include=wine,wine64
+stamp="$suite arm64 $include"
+qemu=$root.qemu
+
+made() { [ -x "$root/usr/bin/wine" ] && [ -x "$qemu" ] && root_made "$root" "$stamp"; }
+made && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "plainsh's arm64 tests need Wine for arm64 in $root; run as root:" >&2
+  echo "  sudo scripts/bootstrap.sh test" >&2
+  exit 1
+fi
+for tool in mmdebstrap arch-test bwrap unshare dpkg-deb; do
+  command -v $tool >/dev/null || {
+    echo "wine-arm64-root.sh: missing $tool (scripts/bootstrap.sh test installs it)" >&2
+    exit 1
+  }
+done
+
+root_begin "$root"
+made && exit 0
+root_start "$root"
+log=$root.log
+echo "Making the arm64 Wine root file system in $root (about five minutes)" >&2
+download=$(mktemp -d)
+trap 'rm -rf "$download"' EXIT
+(cd "$download" && apt-get download -q -o APT::Sandbox::User=root qemu-user-static) >"$log" 2>&1 ||
+  root_fail "$log" "apt-get download qemu-user-static failed"
+dpkg-deb -x "$download"/qemu-user-static_*.deb "$download/x" >>"$log" 2>&1 ||
+  root_fail "$log" "dpkg-deb failed"
+mv "$download/x/usr/bin/qemu-aarch64-static" "$qemu"
+
+mirror=$("$here/debian-mirror.sh")
+"$here/arm64-run.sh" --ids "$qemu" \
+  mmdebstrap --mode=root --variant=apt --architectures=arm64 \
+    "--include=$include" "$suite" "$root.part" "deb $mirror $suite main" \
+  >>"$log" 2>&1 || root_fail "$log" "mmdebstrap failed"
+root_finish "$root" "$stamp"

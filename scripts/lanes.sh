@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Which lanes of the tests this machine can run, found by trying what each
+# needs, and what make test says at its end:
+#   lanes.sh check LANE...   a line for each lane; status 0 if all run
+#   lanes.sh presets         the presets whose lanes run
+#   lanes.sh report          make test's closing lines
+# The lanes: host (the native unit tests and static checks: the host
+# preset), sanitize (clang's sanitizers and libFuzzer: the sanitize preset),
+# wine8 (Debian 12's Wine: the win32, win32-clang, x64 and x64-clang
+# presets), wine10 (Debian 13's Wine 10 in its root: the GCC trees'
+# wine10.* tests) and arm64 (arm64 Wine through qemu-user: the i386 GCC
+# tree's arm64.* tests).
+#
+# A lane that cannot run is left out, and nothing else with it. With
+# CI=true or PLAINSH_ALL_LANES=1 every lane must run: `check` then exits
+# with 2 for one that cannot, and `report` with 1. PLAINSH_NO_LANES (lanes
+# separated by blanks or commas) leaves lanes out as if this machine could
+# not run them. The roots are PLAINSH_WINE10_ROOT and
+# PLAINSH_WINE_ARM64_ROOT, by default in plainsh's cache.
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+source_dir=$(dirname "$here")
+# shellcheck source=env/roots.sh
+. "$here/env/roots.sh"
+
+LANES="host sanitize wine8 wine10 arm64"
+wine10_root=${PLAINSH_WINE10_ROOT:-$(plainsh_cache)/wine10}
+arm64_root=${PLAINSH_WINE_ARM64_ROOT:-$(plainsh_cache)/wine-arm64}
+required=no
+if [ "${CI:-}" = true ] || [ "${PLAINSH_ALL_LANES:-}" = 1 ]; then
+  required=yes
+fi
+BOOTSTRAP="sudo scripts/bootstrap.sh test"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Each try_LANE says nothing and returns 0 when the lane can run, else
+# prints why and what would enable it, as "WHY|COMMAND".
+try_host() {
+  command -v cmake >/dev/null && command -v g++ >/dev/null &&
+    [ -d /usr/src/googletest ] || { echo "its compiler, CMake or GoogleTest is missing|$BOOTSTRAP"; return 1; }
+}
+
+try_sanitize() {
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' \
+    >"$scratch/fuzz.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$scratch/fuzz.cpp" -o "$scratch/fuzz" \
+    >/dev/null 2>&1 || { echo "clang cannot build a sanitized fuzzer|$BOOTSTRAP"; return 1; }
+}
+
+try_wine8() {
+  # Debian's wine32 and wine64 loaders, the 32-bit and 64-bit prefixes'.
+  [ -x /usr/lib/wine/wine ] && [ -x /usr/lib/wine/wine64 ] &&
+    wine --version >/dev/null 2>&1 || { echo "Wine 8 (wine, wine32, wine64) is missing|$BOOTSTRAP"; return 1; }
+}
+
+try_wine10() {
+  local said
+  [ -x "$wine10_root/usr/bin/wine" ] || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
+  if ! said=$(WINEPREFIX=$scratch/prefix "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
+    echo "bubblewrap cannot enter the root here (${said//$'\n'/ }): it needs user namespaces and mounts|run as a user whose kernel allows both"
+    return 1
+  fi
+}
+
+try_arm64() {
+  local said
+  [ -x "$arm64_root/usr/bin/wine" ] && [ -x "$arm64_root.qemu" ] ||
+    { echo "there is no arm64 Wine root in $arm64_root|$BOOTSTRAP"; return 1; }
+  if ! said=$("$here/env/arm64-run.sh" --how "$arm64_root.qemu"); then
+    echo "$said|as root: apt-get install qemu-user-static binfmt-support"
+    return 1
+  fi
+  # An arm64 program of the root, run as the tests run Wine there.
+  if ! said=$(WINEPREFIX=$scratch/prefix "$here/env/arm64-run.sh" "$arm64_root.qemu" \
+              "$here/env/wine10.sh" "$arm64_root" /usr/bin/true 2>&1); then
+    echo "its programs do not run here (${said//$'\n'/ })|see docs/development.md, The arm64 Wine"
+    return 1
+  fi
+}
+
+disabled() {
+  local lane=$1
+  local no=${PLAINSH_NO_LANES:-}
+  [[ " ${no//,/ } " == *" $lane "* ]]
+}
+
+# check_lane LANE: "runs", or why not and what would enable it.
+check_lane() {
+  local lane=$1 why
+  if disabled "$lane"; then
+    why="PLAINSH_NO_LANES names it|leave it out of PLAINSH_NO_LANES"
+  elif why=$("try_$lane"); then
+    echo "$lane: runs"
+    return 0
+  fi
+  echo "$lane: not run: ${why%%|*}; to run it: ${why#*|}"
+  return 1
+}
+
+case ${1:-} in
+check)
+  shift
+  status=0
+  for lane in "$@"; do
+    case " $LANES " in *" $lane "*) ;; *) echo "lanes.sh: no lane $lane ($LANES)" >&2; exit 2 ;; esac
+    check_lane "$lane" || status=1
+  done
+  [ $status -eq 0 ] || [ $required = no ] || status=2
+  exit $status
+  ;;
+presets)
+  for lane in host sanitize wine8; do
+    check_lane $lane >/dev/null || continue
+    case $lane in
+    wine8) echo win32 win32-clang x64 x64-clang ;;
+    *) echo $lane ;;
+    esac
+  done
+  ;;
+report)
+  status=0
+  for lane in $LANES; do
+    line=$(check_lane "$lane") && continue
+    echo "make test: lane $line"
+    [ $required = no ] || status=1
+  done
+  [ $status -eq 0 ] || echo "make test: with CI=true or PLAINSH_ALL_LANES=1 every lane must run"
+  # Every test that was run again, and why: the tests print "plainsh-retry:
+  # WHY" where Wine failed to start a program of theirs.
+  for log in "$source_dir"/build/*/Testing/Temporary/LastTest.log; do
+    [ -e "$log" ] || continue
+    awk -v tree="$(basename "$(dirname "$(dirname "$(dirname "$log")")")")" '
+      /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+      /plainsh-retry: / && !seen[test]++ {
+        sub(/.*plainsh-retry: /, "")
+        printf "make test: run again, as Wine failed to start a program: %s %s (%s)\n", tree, test, $0
+      }' "$log"
+  done
+  exit $status
+  ;;
+*)
+  echo "usage: lanes.sh check LANE... | presets | report" >&2
+  exit 2
+  ;;
+esac
