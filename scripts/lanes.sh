@@ -34,6 +34,9 @@ BOOTSTRAP="sudo scripts/bootstrap.sh test"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# What the tests bind into a root: the work tree, and the cache.
+binds=$source_dir
+[ ! -d "$(plainsh_cache)" ] || binds=$binds:$(plainsh_cache)
 
 # Each try_LANE says nothing and returns 0 when the lane can run, else
 # prints why and what would enable it, as "WHY|COMMAND".
@@ -58,8 +61,9 @@ try_wine8() {
 try_wine10() {
   local said
   [ -x "$wine10_root/usr/bin/wine" ] || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
-  if ! said=$(WINEPREFIX=$scratch/prefix "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
-    echo "bubblewrap cannot enter the root here (${said//$'\n'/ }): it needs user namespaces and mounts|run as a user whose kernel allows both"
+  if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
+              "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
+    echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ }): it needs user namespaces, mounts, and a home of the user's own in a root made for another user|$BOOTSTRAP"
     return 1
   fi
 }
@@ -73,7 +77,8 @@ try_arm64() {
     return 1
   fi
   # An arm64 program of the root, run as the tests run Wine there.
-  if ! said=$(WINEPREFIX=$scratch/prefix "$here/env/arm64-run.sh" "$arm64_root.qemu" \
+  if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
+              "$here/env/arm64-run.sh" "$arm64_root.qemu" \
               "$here/env/wine10.sh" "$arm64_root" /usr/bin/true 2>&1); then
     echo "its programs do not run here (${said//$'\n'/ })|see docs/development.md, The arm64 Wine"
     return 1

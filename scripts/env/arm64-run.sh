@@ -17,6 +17,9 @@
 # registered, so that it serves inside any root (as Debian's
 # qemu-user-static with binfmt-support registers it). Nothing is ever
 # registered in the machine's binfmt_misc. Otherwise it exits with 3.
+# PLAINSH_ARM64_BINFMT=machine takes the machine's registration even where a
+# binfmt_misc of the namespace's own could be had (to try the way of older
+# kernels on a newer one), and =own only the namespace's.
 #
 # QEMU_CPU: Debian's arm64 Wine is built for branch target identification,
 # and under qemu's default processor its system call dispatch traps on an
@@ -68,10 +71,10 @@ own_binfmt() {
 
 # How: "own", or "machine ENTRY"; or why not, with status 3.
 how() {
-  local registration
-  if own_binfmt; then
+  local registration want=${PLAINSH_ARM64_BINFMT:-}
+  if [ "$want" != machine ] && own_binfmt; then
     echo own
-  elif registration=$(machine_registration); then
+  elif [ "$want" != own ] && registration=$(machine_registration); then
     echo "machine $registration"
   else
     echo "Linux $(uname -r) gives a user namespace no binfmt_misc of its own" \

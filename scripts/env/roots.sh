@@ -76,10 +76,23 @@ root_fail() {
   exit 1
 }
 
+# root_home ROOT: under sudo, the invoking user's home inside ROOT, as that
+# user's own, where bubblewrap run by the user can make its mount points
+# (wine10.sh) for the user's work tree and cache.
+root_home() {
+  local root=$1 home
+  [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ] && [ -d "$root" ] || return 0
+  home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
+  [ -n "$home" ] && [ "$home" != / ] || return 0
+  mkdir -p "$root$(dirname "$home")"
+  install -d -o "$SUDO_USER" -g "$(id -g "$SUDO_USER")" "$root$home"
+}
+
 # root_finish ROOT STAMP: the part stamped and moved into place.
 root_finish() {
   local root=$1 stamp=$2
   echo "$stamp" >"$root.part/.plainsh-root"
   mv "$root.part" "$root"
   rm -f "$root.part.plainsh" "$root.log"
+  root_home "$root"
 }

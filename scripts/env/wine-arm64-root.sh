@@ -22,7 +22,7 @@ stamp="$suite arm64 $include"
 qemu=$root.qemu
 
 made() { [ -x "$root/usr/bin/wine" ] && [ -x "$qemu" ] && root_made "$root" "$stamp"; }
-made && exit 0
+made && { root_home "$root"; exit 0; }
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "plainsh's arm64 tests need Wine for arm64 in $root; run as root:" >&2
@@ -37,7 +37,7 @@ for tool in mmdebstrap arch-test bwrap unshare dpkg-deb; do
 done
 
 root_begin "$root"
-made && exit 0
+made && { root_home "$root"; exit 0; }
 root_start "$root"
 log=$root.log
 echo "Making the arm64 Wine root file system in $root (about five minutes)" >&2

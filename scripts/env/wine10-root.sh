@@ -18,7 +18,7 @@ include=wine,wine32,wine64,ca-certificates
 stamp="$suite $include"
 
 made() { [ -x "$root/usr/bin/wine" ] && root_made "$root" "$stamp"; }
-made && exit 0
+made && { root_home "$root"; exit 0; }
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "plainsh's Wine 10 tests need Wine 10 in $root; run as root:" >&2
@@ -33,7 +33,7 @@ for tool in mmdebstrap bwrap; do
 done
 
 root_begin "$root"
-made && exit 0
+made && { root_home "$root"; exit 0; }
 root_start "$root"
 mirror=$("$here/debian-mirror.sh")
 echo "Making the Wine 10 root file system in $root (about a minute)" >&2
