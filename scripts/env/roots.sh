@@ -20,10 +20,14 @@ plainsh_cache() {
 # The cache's folder, made as its user's, so that a root made under sudo
 # leaves the user a cache that is the user's own.
 make_cache() {
-  local cache=$1
+  local cache=$1 missing=()
   [ ! -d "$cache" ] || return 0
   if [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ]; then
-    sudo -u "$SUDO_USER" mkdir -p "$cache"
+    while [ ! -d "$cache" ]; do
+      missing=("$cache" "${missing[@]}")
+      cache=$(dirname "$cache")
+    done
+    install -d -o "$SUDO_USER" -g "$(id -g "$SUDO_USER")" "${missing[@]}"
   else
     mkdir -p "$cache"
   fi
