@@ -5,13 +5,20 @@
 # kind is always named. The prefix reports Windows 10, which Node.js needs.
 # Programs started in parallel wait here while the first creates the prefix.
 # With PLAINSH_WINE10_ROOT set, the prefix is Wine 10's, made inside that
-# root (wine10.sh).
+# root (wine10.sh); with PLAINSH_WINE_ARM64_ROOT, arm64 Wine's, through
+# qemu-user (arm64-run.sh). The whole making runs in one start of that
+# runner: each start of arm64-run.sh ends every process it started, the
+# wineserver, which writes the registry, among them.
 set -u
 export WINEPREFIX=$1 WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+here=$(dirname "$0")
 wine=()
-[ -z "${PLAINSH_WINE10_ROOT:-}" ] ||
-  wine=("$(dirname "$0")/wine10.sh" "$PLAINSH_WINE10_ROOT")
+if [ -n "${PLAINSH_WINE_ARM64_ROOT:-}" ]; then
+  wine=("$here/arm64-run.sh" "$PLAINSH_WINE_ARM64_ROOT.qemu" "$here/wine10.sh" "$PLAINSH_WINE_ARM64_ROOT")
+elif [ -n "${PLAINSH_WINE10_ROOT:-}" ]; then
+  wine=("$here/wine10.sh" "$PLAINSH_WINE10_ROOT")
+fi
 # A prefix is finished when its stamp is there: a wineboot that was killed
 # halfway leaves a system.reg of its own, and such a prefix is made anew.
 # Wine's service processes start with the prefix and outlive it: they get
@@ -30,7 +37,7 @@ flock "$WINEPREFIX.lock" sh -c '
       { echo "$WINEPREFIX is no Wine prefix" >"$log"; exit 1; }
     rm -rf "$WINEPREFIX"
   fi
-  { "$@" wine wineboot && "$@" wine winecfg /v win10 && "$@" wineserver -w; } \
+  "$@" sh -c "wine wineboot && wine winecfg /v win10 && wineserver -w" \
     </dev/null >"$log" 2>&1 && [ -e "$WINEPREFIX/system.reg" ] && touch "$stamp"
 ' sh "$stamp" "$log" "${wine[@]}" || {
   tail -n 20 "$log" >&2

@@ -195,15 +195,15 @@ class Wine:
 
 
 def make_prefix(args, wine):
-    shutil.rmtree(args.prefix, ignore_errors=True)
-    shutil.rmtree(str(args.prefix) + ".tmp", ignore_errors=True)
+    """The lane's prefix, made anew as every Wine prefix of the tests is."""
+    for folder in (args.prefix, pathlib.Path(f"{args.prefix}.tmp")):
+        shutil.rmtree(folder, ignore_errors=True)
     args.prefix.parent.mkdir(parents=True, exist_ok=True)
-    log = args.work / f"{args.prefix.name}.log"  # one for each prefix: they run side by side
-    # wineserver -w waits until the prefix's registry is written out.
-    status = wine.run("sh", "-c", "wineboot -i && wineserver -w", log=log)
-    if status or not (args.prefix / "system.reg").exists():
-        sys.stdout.write(log.read_text(errors="replace")[-3000:])
-        print(f"FAILED: wineboot gave {status}")
+    env = dict(wine.env, WINEARCH="win64", PLAINSH_WINE_ARM64_ROOT=str(args.root))
+    status = subprocess.run([str(args.source / "scripts" / "env" / "wine-prefix.sh"),
+                             str(args.prefix)], env=env, stdin=subprocess.DEVNULL).returncode
+    if status:
+        print(f"FAILED: wine-prefix.sh gave {status}")
         return 1
     print(f"made the arm64 prefix {args.prefix}")
     return 0
