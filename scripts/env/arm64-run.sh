@@ -128,7 +128,7 @@ PLAINSH_ARM64_FIFO=$fifo unshare --user "${namespaces[@]}" -- \
   "$0" --inside "$qemu" "$@" <&3 3<&- &
 pid=$!
 exec 4<>"$fifo"
-trap 'kill $pid 2>/dev/null; rm -rf "$folder"' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -rf "$folder"' EXIT
 trap 'exit 143' TERM INT
 own=$(readlink /proc/$$/ns/user)
 namespace=$own
@@ -149,4 +149,6 @@ echo '0 0 65536' >/proc/$pid/gid_map
 echo go >&4
 status=0
 wait $pid || status=$?
+trap - EXIT
+rm -rf "$folder"
 exit $status
