@@ -63,19 +63,23 @@ try_wine10() {
   [ -x "$wine10_root/usr/bin/wine" ] || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
-    echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ }): it needs user namespaces, mounts, and a home of the user's own in a root made for another user|$BOOTSTRAP"
+    echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ })|a machine that allows user namespaces and mounts, and for a root made by root, $BOOTSTRAP as yourself (docs/development.md, The lanes)"
     return 1
   fi
 }
 
 try_arm64() {
   local said
-  [ -x "$arm64_root/usr/bin/wine" ] && [ -x "$arm64_root.qemu" ] ||
-    { echo "there is no arm64 Wine root in $arm64_root|$BOOTSTRAP"; return 1; }
   if ! said=$("$here/env/arm64-run.sh" --how "$arm64_root.qemu"); then
-    echo "$said|as root: apt-get install qemu-user-static binfmt-support"
+    case $said in
+    Linux*) echo "$said|as root: apt-get install qemu-user-static binfmt-support" ;;
+    *) echo "$said|a machine that allows user namespaces and mounts (docs/development.md, The lanes)" ;;
+    esac
     return 1
   fi
+  # The way comes first: a machine that has none needs more than the root.
+  [ -x "$arm64_root/usr/bin/wine" ] && [ -x "$arm64_root.qemu" ] ||
+    { echo "there is no arm64 Wine root in $arm64_root|$BOOTSTRAP"; return 1; }
   # An arm64 program of the root, run as the tests run Wine there.
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/arm64-run.sh" "$arm64_root.qemu" \

@@ -76,6 +76,9 @@ how() {
     echo own
   elif [ "$want" != own ] && registration=$(machine_registration); then
     echo "machine $registration"
+  elif ! unshare --user --map-root-user --mount --pid --fork --mount-proc true 2>/dev/null; then
+    echo "no user, mount and PID namespaces with their mounts can be made here"
+    return 3
   else
     echo "Linux $(uname -r) gives a user namespace no binfmt_misc of its own" \
          "(6.7 and later do), and this machine's binfmt_misc has no sound" \
