@@ -70,6 +70,7 @@ try_wine10() {
 
 try_arm64() {
   local said
+  # The way first: a machine that has none needs more than the root.
   if ! said=$("$here/env/arm64-run.sh" --how "$arm64_root.qemu"); then
     case $said in
     Linux*) echo "$said|as root: apt-get install qemu-user-static binfmt-support" ;;
@@ -77,7 +78,6 @@ try_arm64() {
     esac
     return 1
   fi
-  # The way comes first: a machine that has none needs more than the root.
   [ -x "$arm64_root/usr/bin/wine" ] && [ -x "$arm64_root.qemu" ] ||
     { echo "there is no arm64 Wine root in $arm64_root|$BOOTSTRAP"; return 1; }
   # An arm64 program of the root, run as the tests run Wine there.
