@@ -92,11 +92,24 @@ root_home() {
   install -d -o "$SUDO_USER" -g "$(id -g "$SUDO_USER")" "$root$home"
 }
 
+# root_make ROOT STAMP MAKE [MADE]: ROOT made of STAMP, unless it is: under
+# its lock, the command MAKE PART LOG fills the folder PART (ROOT.part),
+# writing what it says to LOG (ROOT.log). MADE, a command, also says
+# whether ROOT is finished (the stamp alone by default).
+root_make() {
+  local root=$1 stamp=$2 make=$3 made=${4:-true}
+  root_made "$root" "$stamp" && $made && return 0
+  root_begin "$root"
+  root_made "$root" "$stamp" && $made && return 0
+  root_start "$root"
+  "$make" "$root.part" "$root.log" || root_fail "$root.log" "$make failed"
+  root_finish "$root" "$stamp"
+}
+
 # root_finish ROOT STAMP: the part stamped and moved into place.
 root_finish() {
   local root=$1 stamp=$2
   echo "$stamp" >"$root.part/.plainsh-root"
   mv "$root.part" "$root"
   rm -f "$root.part.plainsh" "$root.log"
-  root_home "$root"
 }

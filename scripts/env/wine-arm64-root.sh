@@ -36,22 +36,20 @@ for tool in mmdebstrap arch-test bwrap unshare dpkg-deb; do
   }
 done
 
-root_begin "$root"
-made && { root_home "$root"; exit 0; }
-root_start "$root"
-log=$root.log
-echo "Making the arm64 Wine root file system in $root (about five minutes)" >&2
-download=$(mktemp -d)
-trap 'rm -rf "$download"' EXIT
-(cd "$download" && apt-get download -q -o APT::Sandbox::User=root qemu-user-static) >"$log" 2>&1 ||
-  root_fail "$log" "apt-get download qemu-user-static failed"
-dpkg-deb -x "$download"/qemu-user-static_*.deb "$download/x" >>"$log" 2>&1 ||
-  root_fail "$log" "dpkg-deb failed"
-mv "$download/x/usr/bin/qemu-aarch64-static" "$qemu"
-
-mirror=$("$here/debian-mirror.sh")
-"$here/arm64-run.sh" --ids "$qemu" \
-  mmdebstrap --mode=root --variant=apt --architectures=arm64 \
-    "--include=$include" "$suite" "$root.part" "deb $mirror $suite main" \
-  >>"$log" 2>&1 || root_fail "$log" "mmdebstrap failed"
-root_finish "$root" "$stamp"
+# qemu beside the root, then the root through it: PART LOG
+debootstrap_arm64() {
+  local part=$1 log=$2 download
+  echo "Making the arm64 Wine root file system in $root (about five minutes)" >&2
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q -o APT::Sandbox::User=root qemu-user-static) >"$log" 2>&1 &&
+    dpkg-deb -x "$download"/qemu-user-static_*.deb "$download/x" >>"$log" 2>&1 &&
+    mv "$download/x/usr/bin/qemu-aarch64-static" "$qemu" || { rm -rf "$download"; return 1; }
+  rm -rf "$download"
+  "$here/arm64-run.sh" --ids "$qemu" \
+    mmdebstrap --mode=root --variant=apt --architectures=arm64 \
+      "--include=$include" "$suite" "$part" "deb $("$here/debian-mirror.sh") $suite main" \
+    >>"$log" 2>&1
+}
+qemu_there() { [ -x "$qemu" ]; }
+root_make "$root" "$stamp" debootstrap_arm64 qemu_there
+root_home "$root"

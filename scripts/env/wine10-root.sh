@@ -32,12 +32,11 @@ for tool in mmdebstrap bwrap; do
   }
 done
 
-root_begin "$root"
-made && { root_home "$root"; exit 0; }
-root_start "$root"
-mirror=$("$here/debian-mirror.sh")
-echo "Making the Wine 10 root file system in $root (about a minute)" >&2
-mmdebstrap --variant=apt --architectures=amd64,i386 "--include=$include" \
-  "$suite" "$root.part" "deb $mirror $suite main" >"$root.log" 2>&1 ||
-  root_fail "$root.log" "mmdebstrap failed"
-root_finish "$root" "$stamp"
+# mmdebstrap PART LOG
+debootstrap_wine10() {
+  echo "Making the Wine 10 root file system in $root (about a minute)" >&2
+  mmdebstrap --variant=apt --architectures=amd64,i386 "--include=$include" \
+    "$suite" "$1" "deb $("$here/debian-mirror.sh") $suite main" >"$2" 2>&1
+}
+root_make "$root" "$stamp" debootstrap_wine10
+root_home "$root"

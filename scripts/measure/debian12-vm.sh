@@ -38,35 +38,31 @@ cache=$(plainsh_cache)
 root=$cache/debian12-vm
 packages=systemd-sysv,udev,linux-image-amd64,initramfs-tools,ca-certificates,git,make,iproute2,procps
 stamp="bookworm $packages"
-if ! root_made "$root" "$stamp"; then
-  root_begin "$root"
-  if ! root_made "$root" "$stamp"; then
-    root_start "$root"
-    mirror=$("$here/scripts/env/debian-mirror.sh")
-    echo "Making the Debian 12 virtual machine's root in $root (minutes)" >&2
-    # The machine's apt options and extra certificates (a proxy of its own
-    # may stand between it and the mirror); a job that runs at boot from
-    # the shared folder `job`, then powers off; networking by DHCP through
-    # qemu's user network, whose DNS is 10.0.2.3; no apt timers.
-    mmdebstrap --variant=apt "--include=$packages" \
-      --customize-hook='copy-in /etc/apt/apt.conf.d /etc/apt' \
-      --customize-hook='mkdir -p "$1/usr/local/share/ca-certificates"' \
-      --customize-hook='cp /usr/local/share/ca-certificates/*.crt "$1/usr/local/share/ca-certificates/" 2>/dev/null || true' \
-      --customize-hook='chroot "$1" update-ca-certificates >/dev/null' \
-      --customize-hook='printf "[Match]\nName=en*\n[Network]\nDHCP=yes\n" >"$1/etc/systemd/network/50-dhcp.network"' \
-      --customize-hook='chroot "$1" systemctl enable systemd-networkd >/dev/null 2>&1' \
-      --customize-hook='echo "nameserver 10.0.2.3" >"$1/etc/resolv.conf"' \
-      --customize-hook='chroot "$1" systemctl mask apt-daily.timer apt-daily-upgrade.timer >/dev/null 2>&1' \
-      --customize-hook='printf "%s\n" "mkdir -p /job" "mount -t 9p -o trans=virtio,version=9p2000.L job /job" "/bin/bash /job/job.sh >/job/output 2>&1" "echo \$? >/job/status" "systemctl --no-block poweroff" >"$1/usr/local/sbin/plainsh-job"' \
-      --customize-hook='printf "%s\n" "[Unit]" "After=network-online.target" "Wants=network-online.target" "[Service]" "Type=oneshot" "ExecStart=/bin/sh /usr/local/sbin/plainsh-job" "[Install]" "WantedBy=multi-user.target" >"$1/etc/systemd/system/plainsh-job.service"' \
-      --customize-hook='chroot "$1" systemctl enable plainsh-job.service systemd-networkd-wait-online.service >/dev/null 2>&1' \
-      --customize-hook='chroot "$1" passwd -d root >/dev/null' \
-      bookworm "$root.part" "deb $mirror bookworm main" >"$root.log" 2>&1 ||
-      root_fail "$root.log" "mmdebstrap failed"
-    mke2fs -q -t ext4 -d "$root.part" "$root.part/../debian12-vm.raw" 40G
-    root_finish "$root" "$stamp"
-  fi
-fi
+# The root, and the disk image made of it beside: PART LOG
+debootstrap_vm() {
+  echo "Making the Debian 12 virtual machine's root in $root (minutes)" >&2
+  # The machine's apt options and extra certificates (a proxy of its own
+  # may stand between it and the mirror); a job that runs at boot from
+  # the shared folder `job`, then powers off; networking by DHCP through
+  # qemu's user network, whose DNS is 10.0.2.3; no apt timers.
+  mmdebstrap --variant=apt "--include=$packages" \
+    --customize-hook='copy-in /etc/apt/apt.conf.d /etc/apt' \
+    --customize-hook='mkdir -p "$1/usr/local/share/ca-certificates"' \
+    --customize-hook='cp /usr/local/share/ca-certificates/*.crt "$1/usr/local/share/ca-certificates/" 2>/dev/null || true' \
+    --customize-hook='chroot "$1" update-ca-certificates >/dev/null' \
+    --customize-hook='printf "[Match]\nName=en*\n[Network]\nDHCP=yes\n" >"$1/etc/systemd/network/50-dhcp.network"' \
+    --customize-hook='chroot "$1" systemctl enable systemd-networkd >/dev/null 2>&1' \
+    --customize-hook='echo "nameserver 10.0.2.3" >"$1/etc/resolv.conf"' \
+    --customize-hook='chroot "$1" systemctl mask apt-daily.timer apt-daily-upgrade.timer >/dev/null 2>&1' \
+    --customize-hook='printf "%s\n" "mkdir -p /job" "mount -t 9p -o trans=virtio,version=9p2000.L job /job" "/bin/bash /job/job.sh >/job/output 2>&1" "echo \$? >/job/status" "systemctl --no-block poweroff" >"$1/usr/local/sbin/plainsh-job"' \
+    --customize-hook='printf "%s\n" "[Unit]" "After=network-online.target" "Wants=network-online.target" "[Service]" "Type=oneshot" "ExecStart=/bin/sh /usr/local/sbin/plainsh-job" "[Install]" "WantedBy=multi-user.target" >"$1/etc/systemd/system/plainsh-job.service"' \
+    --customize-hook='chroot "$1" systemctl enable plainsh-job.service systemd-networkd-wait-online.service >/dev/null 2>&1' \
+    --customize-hook='chroot "$1" passwd -d root >/dev/null' \
+    bookworm "$1" "deb $("$here/scripts/env/debian-mirror.sh") bookworm main" >"$2" 2>&1 &&
+    mke2fs -q -t ext4 -d "$1" "$cache/debian12-vm.raw" 40G
+}
+disk_there() { [ -e "$cache/debian12-vm.raw" ]; }
+root_make "$root" "$stamp" debootstrap_vm disk_there
 
 out=$here/build/debian12-vm
 rm -rf "$out"

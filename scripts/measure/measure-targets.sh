@@ -26,18 +26,12 @@ done
 clean=$(plainsh_cache)/bookworm-clean
 include=git,make,ca-certificates
 stamp="bookworm $include"
-if ! root_made "$clean" "$stamp"; then
-  root_begin "$clean"
-  if ! root_made "$clean" "$stamp"; then
-    root_start "$clean"
-    mirror=$("$here/scripts/env/debian-mirror.sh")
-    echo "Making a clean Debian 12 root in $clean" >&2
-    mmdebstrap --variant=apt --include=$include bookworm "$clean.part" \
-      "deb $mirror bookworm main" >"$clean.log" 2>&1 ||
-      root_fail "$clean.log" "mmdebstrap failed"
-    root_finish "$clean" "$stamp"
-  fi
-fi
+debootstrap_clean() {  # PART LOG
+  echo "Making a clean Debian 12 root in $clean" >&2
+  mmdebstrap --variant=apt --include=$include bookworm "$1" \
+    "deb $("$here/scripts/env/debian-mirror.sh") bookworm main" >"$2" 2>&1
+}
+root_make "$clean" "$stamp" debootstrap_clean
 
 scratch=$(mktemp -d "${TMPDIR:-/var/tmp}/plainsh-measure.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
