@@ -80,7 +80,7 @@ qemu-img create -q -f qcow2 -b "$cache/debian12-vm.raw" -F raw "$out/overlay.qco
     case $step in
     lanes)
       echo 'step "the arm64 lane, as the machine comes"; scripts/lanes.sh check arm64'
-      echo 'step "installing qemu-user-static binfmt-support"; s=$(date +%s); DEBIAN_FRONTEND=noninteractive apt-get install -y -q qemu-user-static binfmt-support >/tmp/install.log 2>&1; echo "status $?, $(( $(date +%s) - s )) s"'
+      echo 'step "installing qemu-user-static binfmt-support"; s=$(date +%s); { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q qemu-user-static binfmt-support; } >/tmp/install.log 2>&1; echo "status $?, $(( $(date +%s) - s )) s"; tail -n 3 /tmp/install.log'
       echo 'step "the registration"; cat /proc/sys/fs/binfmt_misc/qemu-aarch64'
       echo 'step "the arm64 lane, after the install"; scripts/env/arm64-run.sh --how /cache/wine-arm64.qemu; scripts/lanes.sh check arm64'
       ;;
