@@ -60,7 +60,7 @@ try_wine8() {
 
 try_wine10() {
   local said
-  [ -x "$wine10_root/usr/bin/wine" ] || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
+  root_wine "$wine10_root" || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
     echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ })|a machine that allows user namespaces and mounts, and for a root made by root, $BOOTSTRAP as yourself (docs/development.md, The lanes)"
@@ -78,7 +78,7 @@ try_arm64() {
     esac
     return 1
   fi
-  [ -x "$arm64_root/usr/bin/wine" ] && [ -x "$arm64_root.qemu" ] ||
+  root_wine "$arm64_root" && [ -x "$arm64_root.qemu" ] ||
     { echo "there is no arm64 Wine root in $arm64_root|$BOOTSTRAP"; return 1; }
   # An arm64 program of the root, run as the tests run Wine there.
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \

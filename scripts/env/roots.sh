@@ -33,6 +33,12 @@ make_cache() {
   fi
 }
 
+# root_wine ROOT: ROOT has Wine. Its /usr/bin/wine is a link to an absolute
+# path, which only resolves inside the root: the link itself is looked at.
+root_wine() {
+  [ -L "$1/usr/bin/wine" ] || [ -x "$1/usr/bin/wine" ]
+}
+
 # root_made ROOT STAMP: ROOT is finished and was made of STAMP.
 root_made() {
   [ "$(cat "$1/.plainsh-root" 2>/dev/null)" = "$2" ]

@@ -21,7 +21,7 @@ include=wine,wine64
 stamp="$suite arm64 $include"
 qemu=$root.qemu
 
-made() { [ -x "$root/usr/bin/wine" ] && [ -x "$qemu" ] && root_made "$root" "$stamp"; }
+made() { root_wine "$root" && [ -x "$qemu" ] && root_made "$root" "$stamp"; }
 made && { root_home "$root"; exit 0; }
 
 if [ "$(id -u)" -ne 0 ]; then

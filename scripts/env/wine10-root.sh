@@ -17,7 +17,7 @@ suite=trixie
 include=wine,wine32,wine64,ca-certificates
 stamp="$suite $include"
 
-made() { [ -x "$root/usr/bin/wine" ] && root_made "$root" "$stamp"; }
+made() { root_wine "$root" && root_made "$root" "$stamp"; }
 made && { root_home "$root"; exit 0; }
 
 if [ "$(id -u)" -ne 0 ]; then

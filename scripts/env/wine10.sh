@@ -13,7 +13,8 @@
 set -eu
 root=$1
 shift
-[ -x "$root/usr/bin/wine" ] || {
+# Its /usr/bin/wine links to an absolute path, which resolves only inside.
+[ -L "$root/usr/bin/wine" ] || [ -x "$root/usr/bin/wine" ] || {
   echo "wine10.sh: no Wine 10 in $root: run scripts/env/wine10-root.sh" >&2
   exit 2
 }
