@@ -5,8 +5,8 @@
 # kind is always named. The prefix reports Windows 10, which Node.js needs.
 # Programs started in parallel wait here while the first creates the prefix.
 # With PLAINSH_WINE10_ROOT set, the prefix is Wine 10's, made inside that
-# root (wine10.sh); with PLAINSH_WINE_ARM64_ROOT, arm64 Wine's, through
-# qemu-user (arm64-run.sh). The whole making runs in one start of that
+# root (wine10.sh); with PLAINSH_PREFIX_ARM64_ROOT, arm64 Wine's in that
+# root, through qemu-user (arm64-run.sh). The whole making runs in one start of that
 # runner: each start of arm64-run.sh ends every process it started, the
 # wineserver, which writes the registry, among them.
 set -u
@@ -14,8 +14,8 @@ export WINEPREFIX=$1 WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 here=$(dirname "$0")
 wine=()
-if [ -n "${PLAINSH_WINE_ARM64_ROOT:-}" ]; then
-  wine=("$here/arm64-run.sh" "$PLAINSH_WINE_ARM64_ROOT.qemu" "$here/wine10.sh" "$PLAINSH_WINE_ARM64_ROOT")
+if [ -n "${PLAINSH_PREFIX_ARM64_ROOT:-}" ]; then
+  wine=("$here/arm64-run.sh" "$PLAINSH_PREFIX_ARM64_ROOT.qemu" "$here/wine10.sh" "$PLAINSH_PREFIX_ARM64_ROOT")
 elif [ -n "${PLAINSH_WINE10_ROOT:-}" ]; then
   wine=("$here/wine10.sh" "$PLAINSH_WINE10_ROOT")
 fi

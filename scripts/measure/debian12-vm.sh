@@ -75,14 +75,14 @@ qemu-img create -q -f qcow2 -b "$cache/debian12-vm.raw" -F raw "$out/overlay.qco
   echo 'step uname -r; uname -r'
   echo 'git clone -q /job/plainsh.bundle /tmp/plainsh && cd /tmp/plainsh'
   echo 'mkdir -p /cache && mount -t 9p -o trans=virtio,version=9p2000.L,ro cache /cache'
-  echo 'export PLAINSH_WINE_ARM64_ROOT=/cache/wine-arm64'
+  echo 'lanes() { PLAINSH_WINE_ARM64_ROOT=/cache/wine-arm64 scripts/lanes.sh check arm64; }'
   for step in "$@"; do
     case $step in
     lanes)
-      echo 'step "the arm64 lane, as the machine comes"; scripts/lanes.sh check arm64'
+      echo 'step "the arm64 lane, as the machine comes"; lanes'
       echo 'step "installing qemu-user-static binfmt-support"; s=$(date +%s); { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q qemu-user-static binfmt-support; } >/tmp/install.log 2>&1; echo "status $?, $(( $(date +%s) - s )) s"; tail -n 3 /tmp/install.log'
       echo 'step "the registration"; cat /proc/sys/fs/binfmt_misc/qemu-aarch64'
-      echo 'step "the arm64 lane, after the install"; scripts/env/arm64-run.sh --how /cache/wine-arm64.qemu; scripts/lanes.sh check arm64'
+      echo 'step "the arm64 lane, after the install"; scripts/env/arm64-run.sh --how /cache/wine-arm64.qemu; lanes'
       ;;
     demo)
       echo 'step "make demo"; s=$(date +%s); make demo; echo "status $?, $(( $(date +%s) - s )) s"'

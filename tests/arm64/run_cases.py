@@ -199,7 +199,7 @@ def make_prefix(args, wine):
     for folder in (args.prefix, pathlib.Path(f"{args.prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
     args.prefix.parent.mkdir(parents=True, exist_ok=True)
-    env = dict(wine.env, WINEARCH="win64", PLAINSH_WINE_ARM64_ROOT=str(args.root))
+    env = dict(wine.env, WINEARCH="win64", PLAINSH_PREFIX_ARM64_ROOT=str(args.root))
     status = subprocess.run([str(args.source / "scripts" / "env" / "wine-prefix.sh"),
                              str(args.prefix)], env=env, stdin=subprocess.DEVNULL).returncode
     if status:
