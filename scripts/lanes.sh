@@ -60,6 +60,7 @@ try_wine8() {
 
 try_wine10() {
   local said
+  command -v bwrap >/dev/null || { echo "bubblewrap is missing|$BOOTSTRAP"; return 1; }
   root_wine "$wine10_root" || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
@@ -70,6 +71,7 @@ try_wine10() {
 
 try_arm64() {
   local said
+  command -v bwrap >/dev/null || { echo "bubblewrap is missing|$BOOTSTRAP"; return 1; }
   # The way first: a machine that has none needs more than the root.
   if ! said=$("$here/env/arm64-run.sh" --how "$arm64_root.qemu"); then
     case $said in

@@ -3,7 +3,8 @@
 # there, from a fresh clone of this repository's HEAD, what a contributor's
 # Debian 12 shows: debian12-vm.sh [JOB]
 # JOB (by default `lanes demo`) is a list of steps, run in order as root:
-#   lanes    the arm64 lane's check before and after `apt-get install
+#   lanes    with bubblewrap installed, as the test set has it, the arm64
+#            lane's check before and after `apt-get install
 #            qemu-user-static binfmt-support`, with the host's arm64 Wine
 #            root shared read-only (making one under emulation would take
 #            hours), and the machine's qemu-aarch64 registration;
@@ -79,8 +80,10 @@ qemu-img create -q -f qcow2 -b "$cache/debian12-vm.raw" -F raw "$out/overlay.qco
   for step in "$@"; do
     case $step in
     lanes)
+      # bubblewrap, which the test set has; then the machine as it comes.
+      echo 'step "installing bubblewrap"; { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q bubblewrap; } >/tmp/install.log 2>&1; echo "status $?"'
       echo 'step "the arm64 lane, as the machine comes"; lanes'
-      echo 'step "installing qemu-user-static binfmt-support"; s=$(date +%s); { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q qemu-user-static binfmt-support; } >/tmp/install.log 2>&1; echo "status $?, $(( $(date +%s) - s )) s"; tail -n 3 /tmp/install.log'
+      echo 'step "installing qemu-user-static binfmt-support"; s=$(date +%s); DEBIAN_FRONTEND=noninteractive apt-get install -y -q qemu-user-static binfmt-support >/tmp/install.log 2>&1; echo "status $?, $(( $(date +%s) - s )) s"; tail -n 3 /tmp/install.log'
       echo 'step "the registration"; cat /proc/sys/fs/binfmt_misc/qemu-aarch64'
       echo 'step "the arm64 lane, after the install"; scripts/env/arm64-run.sh --how /cache/wine-arm64.qemu; lanes'
       ;;
