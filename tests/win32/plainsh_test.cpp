@@ -244,7 +244,7 @@ TEST(Search, OwnFolderComesBeforeTheCurrentFolder) {
   options.directory = folder.c_str();
   RunResult const first = RunPlainsh("plainsh -c " + name + " path", options);
   EXPECT_TRUE(SamePath(first.out, beside)) << first.out;
-  EXPECT_TRUE(DeleteFileA(beside.c_str()));
+  EXPECT_TRUE(DeleteProgram(beside));
   RunResult const second = RunPlainsh("plainsh -c " + name + " path", options);
   EXPECT_TRUE(SamePath(second.out, here)) << second.out;
   DeleteFileA(here.c_str());
@@ -368,7 +368,7 @@ TEST(Wow64, System32IsRedirectedAndSysnativeIsNot) {
       {"by its System32 path", system32, 1},
       {"by its Sysnative path", native, 0},
   });
-  EXPECT_TRUE(DeleteFileA(native.c_str()));
+  EXPECT_TRUE(DeleteProgram(native)) << "error " << GetLastError();
 }
 
 // The x64 image only: a 64-bit program, on 64-bit Windows.
@@ -384,8 +384,10 @@ TEST(X64, System32IsTheSixtyFourBitFolder) {
   std::string const windows = WindowsFolder();
   std::string const name = "plainsh_test_native_only.exe";
   std::string const system32 = windows + "\\System32\\" + name;
+  ASSERT_TRUE(DeleteProgram(system32)) << "a copy of an earlier run stays";
   ASSERT_TRUE(
-      CopyFileA(Sibling("test_child.exe").c_str(), system32.c_str(), FALSE));
+      CopyFileA(Sibling("test_child.exe").c_str(), system32.c_str(), FALSE))
+      << "error " << GetLastError();
   EXPECT_FALSE(Exists(windows + "\\SysWOW64\\" + name))
       << "the copy reached SysWOW64";
   CheckFolderCases({
@@ -393,7 +395,7 @@ TEST(X64, System32IsTheSixtyFourBitFolder) {
       {"by its System32 path", system32, 0},
       {"by a Sysnative path", windows + "\\Sysnative\\" + name, 1},
   });
-  EXPECT_TRUE(DeleteFileA(system32.c_str()));
+  EXPECT_TRUE(DeleteProgram(system32)) << "error " << GetLastError();
 }
 
 // A Unicode host's command reaches the child code unit for code unit: the

@@ -171,6 +171,19 @@ bool Exists(std::string const &path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool DeleteProgram(std::string const &path) {
+  // A program that has just ended may still be mapped for a moment, as on
+  // Windows, and cannot be deleted until it is not: seen under Wine with
+  // several prefixes busy at once.
+  for (int tries = 0; tries < 50; ++tries) {
+    if (DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
+      return true;
+    }
+    Sleep(100);
+  }
+  return false;
+}
+
 WrittenCommand const WRITTEN_COMMANDS[] = {
 #include "written_commands.inc"
 };

@@ -90,6 +90,10 @@ std::string FreshTempPath(char const *stem);
 
 bool Exists(std::string const &path);
 
+// Deletes a program file that a test ran, once nothing maps it any more
+// (within five seconds); true if it is gone.
+bool DeleteProgram(std::string const &path);
+
 // The commands of the one-text host tests, made at build time from
 // tests/command-texts.jsonl by written_commands.py: each text after
 // `test_child.exe KIND`, and two at the limit. A `line` command is handed
