@@ -97,11 +97,13 @@ function execSync(command) {
   });
 }
 
-// A package manager's command line, run by this node.exe. Under Wine, and
+// A package manager's command line, run by this node.exe. Under Wine 8, and
 // on a busy machine, a manager was seen now and then not to end after its
-// script had: such a run is ended after a time and fails its test, rather
-// than hanging the suite.
-const HUNG_AFTER_MS = 600000;
+// script had (pnpm 10, with a conhost.exe that Wine had started for the
+// script's console still holding the pipes): such a run is ended after a
+// time and fails its test, rather than hanging the suite. Every run here
+// takes seconds.
+const HUNG_AFTER_MS = 300000;
 function runCli(cli, args, options) {
   const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
   const result = childProcess.spawnSync(program, words,
