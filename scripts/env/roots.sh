@@ -6,15 +6,21 @@
 # failure leaves its log beside it. Only a folder that is empty or one of
 # plainsh's own is ever removed.
 
+# The home of the user who ran sudo, when running as root under sudo; else
+# nothing, with status 1.
+sudo_home() {
+  [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ] || return 1
+  getent passwd "$SUDO_USER" | cut -d: -f6
+}
+
 # plainsh's cache, outside any source tree: the user's, also under sudo.
 plainsh_cache() {
-  local home=${HOME:-/var/tmp}
-  if [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ]; then
-    home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
+  local home
+  if home=$(sudo_home); then
     echo "$home/.cache/plainsh"
-    return
+  else
+    echo "${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/plainsh"
   fi
-  echo "${XDG_CACHE_HOME:-$home/.cache}/plainsh"
 }
 
 # The cache's folder, made as its user's, so that a root made under sudo
@@ -22,7 +28,7 @@ plainsh_cache() {
 make_cache() {
   local cache=$1 missing=()
   [ ! -d "$cache" ] || return 0
-  if [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  if sudo_home >/dev/null; then
     while [ ! -d "$cache" ]; do
       missing=("$cache" "${missing[@]}")
       cache=$(dirname "$cache")
@@ -61,8 +67,7 @@ root_clear() {
   rm -f "$path.plainsh"
 }
 
-# root_begin ROOT: holds ROOT's lock until the script ends, and makes way
-# for ROOT.part, marked as plainsh's.
+# root_begin ROOT: holds ROOT's lock until the script ends.
 root_begin() {
   local root=$1
   make_cache "$(dirname "$root")"
@@ -91,9 +96,7 @@ root_fail() {
 # (wine10.sh) for the user's work tree and cache.
 root_home() {
   local root=$1 home
-  [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ] && [ -d "$root" ] || return 0
-  home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
-  [ -n "$home" ] && [ "$home" != / ] || return 0
+  [ -d "$root" ] && home=$(sudo_home) && [ -n "$home" ] && [ "$home" != / ] || return 0
   mkdir -p "$root$(dirname "$home")"
   install -d -o "$SUDO_USER" -g "$(id -g "$SUDO_USER")" "$root$home"
 }
