@@ -68,13 +68,41 @@ function binaryData(length, seed) {
   return data;
 }
 
+// Wine under load was seen to fail a start of its own now and then:
+// CreateProcess with ERROR_INTERNAL_ERROR, for which Node.js has no name
+// and which it reports as `spawn UNKNOWN` (thrown by spawn and exec, in
+// spawnSync's result). Nothing has run, so that one start is made once
+// more, and said in the line that make test's closing report collects.
+function startFailed(error) {
+  return Boolean(error) && error.code === 'UNKNOWN' && String(error.syscall).startsWith('spawn');
+}
+
+function startAgain(what, error, start) {
+  console.log(`plainsh-retry: ${what.slice(0, 60)}: ${error.message}`);
+  return start();
+}
+
+// START() is spawnSync's, or throws as spawn and exec do.
+function startOnceMore(what, start) {
+  let result;
+  try {
+    result = start();
+  } catch (error) {
+    if (!startFailed(error)) {
+      throw error;
+    }
+    return startAgain(what, error, start);
+  }
+  return result && startFailed(result.error) ? startAgain(what, result.error, start) : result;
+}
+
 function runThrough(shell, command, options = {}) {
-  return childProcess.spawnSync(command, {
+  return startOnceMore(command, () => childProcess.spawnSync(command, {
     shell,
     maxBuffer: 64 << 20,
     windowsHide: true,
     ...options,
-  });
+  }));
 }
 
 function checkTexts(run, texts = TEXTS, head = LINE) {
@@ -92,8 +120,9 @@ function checkTexts(run, texts = TEXTS, head = LINE) {
 function execSync(command) {
   // child_process.exec, waited for: it always runs through the shell.
   return new Promise((resolve) => {
-    childProcess.exec(command, { shell: plainsh, encoding: 'buffer', maxBuffer: 64 << 20 },
-      (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stdout, stderr }));
+    startOnceMore(command, () => childProcess.exec(command,
+      { shell: plainsh, encoding: 'buffer', maxBuffer: 64 << 20 },
+      (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stdout, stderr })));
   });
 }
 
@@ -106,8 +135,8 @@ function execSync(command) {
 const HUNG_AFTER_MS = 300000;
 function runCli(cli, args, options) {
   const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
-  const result = childProcess.spawnSync(program, words,
-    { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
+  const result = startOnceMore(`${path.basename(cli)} ${args.join(' ')}`,
+    () => childProcess.spawnSync(program, words, { ...options, windowsHide: true, timeout: HUNG_AFTER_MS }));
   if (result.error && result.error.code === 'ETIMEDOUT') {
     console.log(`FAILED: ${path.basename(cli)} ${args.join(' ')} had not ended after ${HUNG_AFTER_MS} ms`);
   }
@@ -966,7 +995,8 @@ const CASES = {
     for (let i = 0; i < 16; ++i) {
       const input = binaryData(256 << 10, i + 1);
       runs.push(new Promise((resolve, reject) => {
-        const child = childProcess.spawn('test_child.exe cat', { shell: plainsh, windowsHide: true });
+        const child = startOnceMore(`run ${i}`,
+          () => childProcess.spawn('test_child.exe cat', { shell: plainsh, windowsHide: true }));
         const out = [];
         child.stdout.on('data', (chunk) => out.push(chunk));
         child.on('error', reject);
