@@ -1055,7 +1055,9 @@ const CASES = {
   'node.System32IsTheSixtyFourBitFolder': () => {
     assert.equal(process.arch, 'x64', 'the x64 Node.js');
     const windows = process.env.SystemRoot;
-    const name = 'plainsh_host_native_only.exe';
+    // A name of this run's own: Node.js 24 and 26 run this side by side in
+    // one prefix.
+    const name = `plainsh_host_native_only_${process.pid}.exe`;
     const system32 = path.join(windows, 'System32', name);
     fs.copyFileSync(path.join(plainshDir, 'test_child.exe'), system32);
     try {
