@@ -1,8 +1,9 @@
 // Starts each case of a folder as a host starts plainsh, with
 // CreateProcessW and an exact command line, and keeps what came of it:
 // launcher.exe FOLDER. A native arm64 program with no C runtime.
-// Case N is N.app (the program's path) and N.line (its command line), both
-// UTF-16, and N.in, its standard input; the cases are numbered from 0 up to
+// Case N is N.app (the program's path, or a name with no folder for a
+// program beside the launcher) and N.line (its command line), both UTF-16,
+// and N.in, its standard input; the cases are numbered from 0 up to
 // the first missing N.app. Each is given N.out and N.err as standard output
 // and error, and its status is written to N.status as eight hex digits, or
 // "start failed E" with the error E when it could not be started.
@@ -14,6 +15,7 @@ constexpr DWORD kMost = 1 << 17;  // UTF-16 code units of a file or a path
 wchar_t folder[MAX_PATH];
 wchar_t path[MAX_PATH + 16];
 wchar_t app[kMost];
+wchar_t beside[kMost];
 wchar_t line[kMost];
 
 // FOLDER\N.SUFFIX in `path`.
@@ -81,6 +83,27 @@ void WriteStatus(DWORD const n, char const *const head, DWORD const value) {
   CloseHandle(file);
 }
 
+// The program to start: N.app, or the launcher's own folder before a bare
+// name.
+wchar_t const *Program() {
+  bool bare = true;
+  for (DWORD i = 0; app[i]; ++i) {
+    bare = bare && app[i] != L'\\' && app[i] != L'/' && app[i] != L':';
+  }
+  if (!bare) {
+    return app;
+  }
+  DWORD end = GetModuleFileNameW(nullptr, beside, MAX_PATH);
+  while (end && beside[end - 1] != L'\\') {
+    --end;
+  }
+  for (DWORD i = 0; app[i] && end < kMost - 1; ++i) {
+    beside[end++] = app[i];
+  }
+  beside[end] = 0;
+  return beside;
+}
+
 void RunCase(DWORD const n) {
   ReadText(CasePath(n, L".line"), line);
   STARTUPINFOW startup;
@@ -93,7 +116,7 @@ void RunCase(DWORD const n) {
   startup.hStdOutput = Open(CasePath(n, L".out"), GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdError = Open(CasePath(n, L".err"), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION child;
-  if (CreateProcessW(app, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+  if (CreateProcessW(Program(), line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                      &startup, &child)) {
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 0;

@@ -10,7 +10,9 @@ and status in files, which this side then checks. One start of Wine runs a
 whole suite, as each start costs seconds under emulation.
 
 SUITE is `prefix`, which makes the Wine prefix that the others share, one
-of the suites below, or `host`: the Node.js cases of tests/hosts/host_test.js
+of the suites below, `write`, which writes both suites' cases into a
+folder of their own (--out) for the test bundle's runner to start and
+check on Windows, or `host`: the Node.js cases of tests/hosts/host_test.js
 (--cases, separated by commas) under the arm64 Node.js given (--node), in one
 start of it, with the arm64 plainsh.exe and test child, and a manager's
 program (--cli) for its cases; then what the npm package (--package, its
@@ -32,14 +34,19 @@ class Case:
     """One start of a program, and what must come of it."""
 
     def __init__(self, why, line, status=0, out=b"", err=b"", stdin=b"",
-                 app=None):
+                 app="plainsh.exe", native_only=False, system32=b""):
         self.why = why
         self.line = line  # the command line, as text
         self.status = status
         self.out = out
         self.err = err
         self.stdin = stdin
-        self.app = app  # the program's path; plainsh.exe unless given
+        self.app = app  # the program, one of the test programs
+        # The case needs the child copied into System32 as NATIVE_ONLY; and
+        # its output is then System32's path, as Windows spells it, and
+        # `system32` after it.
+        self.native_only = native_only
+        self.system32 = system32
 
 
 def child_line(words):
@@ -126,7 +133,10 @@ def command_line_cases():
     return cases
 
 
-def status_and_stream_cases(programs):
+NATIVE_ONLY = "plainsh_test_native_only.exe"
+
+
+def status_and_stream_cases():
     """Statuses, the standard handles, and which programs are found."""
     binary = bytes(range(256)) * 64 + b"line one\r\nline two\n\x1a"
     return [
@@ -144,19 +154,19 @@ def status_and_stream_cases(programs):
         Case("the child's errors arrive on standard output only",
              "plainsh -c test_child.exe stderr oops", out=b"oops"),
         Case("a child that cannot load, started directly",
-             "test_unloadable_child.exe",
-             app=programs / "test_unloadable_child.exe",
+             "test_unloadable_child.exe", app="test_unloadable_child.exe",
              status=0xC0000135),  # STATUS_DLL_NOT_FOUND
         Case("a child that cannot load has run, as far as plainsh can tell",
              "plainsh -c test_unloadable_child.exe a"),
         Case(".exe is added to a name without an extension",
              "plainsh -c test_child line x", out=b"test_child line x "),
         Case("a program only in System32, by its name",
-             "plainsh -c plainsh_test_native_only.exe line x",
-             out=b"plainsh_test_native_only.exe line x "),
+             "plainsh -c " + NATIVE_ONLY + " line x",
+             out=f"{NATIVE_ONLY} line x ".encode("ascii"), native_only=True),
         Case("a program only in System32 is native there: its path",
-             "plainsh -c plainsh_test_native_only.exe path",
-             out=b"C:\\windows\\system32\\plainsh_test_native_only.exe"),
+             "plainsh -c " + NATIVE_ONLY + " path", native_only=True,
+             out=b"C:\\windows\\system32\\" + NATIVE_ONLY.encode("ascii"),
+             system32=b"\\" + NATIVE_ONLY.encode("ascii")),
         Case("System32's own cmd.exe, by its name",
              "plainsh -c cmd.exe /c echo native& exit 5",
              out=b"native\r\n"),
@@ -272,10 +282,9 @@ def run_suite(args, wine, cases):
     folder = args.work / args.suite
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
-    plainsh = args.programs / "plainsh.exe"
     for n, case in enumerate(cases):
-        app = case.app or plainsh
-        (folder / f"{n}.app").write_bytes(windows_path(app).encode("utf-16-le"))
+        app = windows_path(args.programs / case.app)
+        (folder / f"{n}.app").write_bytes(app.encode("utf-16-le"))
         (folder / f"{n}.line").write_bytes(case.line.encode("utf-16-le"))
         (folder / f"{n}.in").write_bytes(case.stdin)
     log = args.work / f"{args.suite}.log"
@@ -309,6 +318,35 @@ def run_suite(args, wine, cases):
     return 1 if failures else 0
 
 
+def write_cases(out):
+    """Each suite's cases in OUT/SUITE, as the bundle's runner reads them:
+    besides what the launcher reads, N.why (UTF-8), the status, output and
+    errors wanted (N.want-status, N.want-out, N.want-err), and the flags
+    N.native-only and N.system32 for the System32 cases."""
+    for suite, cases in (("command_line", command_line_cases()),
+                         ("status_and_streams", status_and_stream_cases())):
+        folder = out / suite
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        for n, case in enumerate(cases):
+            files = {
+                "app": case.app.encode("utf-16-le"),
+                "line": case.line.encode("utf-16-le"),
+                "in": case.stdin,
+                "why": case.why.encode("utf-8"),
+                "want-status": f"{case.status:08x}".encode("ascii"),
+                "want-out": case.system32 or case.out,
+                "want-err": case.err,
+            }
+            if case.native_only:
+                files["native-only"] = b""
+            if case.system32:
+                files["system32"] = b""
+            for part, data in files.items():
+                (folder / f"{n}.{part}").write_bytes(data)
+    return 0
+
+
 def shown(data):
     if data is None:
         return "no file"
@@ -319,16 +357,23 @@ def shown(data):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("suite", choices=["prefix", "command_line",
-                                          "status_and_streams", "host"])
+                                          "status_and_streams", "host",
+                                          "write"])
+    parser.add_argument("--out", type=pathlib.Path)
     parser.add_argument("--node", type=pathlib.Path)
     parser.add_argument("--package", type=pathlib.Path)
     parser.add_argument("--cli", type=pathlib.Path)
     parser.add_argument("--cases", default="")
-    parser.add_argument("--source", type=pathlib.Path, required=True)
-    parser.add_argument("--programs", type=pathlib.Path, required=True)
-    parser.add_argument("--root", type=pathlib.Path, required=True)
-    parser.add_argument("--prefix", type=pathlib.Path, required=True)
+    parser.add_argument("--source", type=pathlib.Path)
+    parser.add_argument("--programs", type=pathlib.Path)
+    parser.add_argument("--root", type=pathlib.Path)
+    parser.add_argument("--prefix", type=pathlib.Path)
     args = parser.parse_args()
+    if args.suite == "write":
+        return write_cases(args.out)
+    for needed in ("source", "programs", "root", "prefix"):
+        if getattr(args, needed) is None:
+            parser.error(f"{args.suite} needs --{needed}")
     args.work = args.prefix.parent / "arm64-cases"
     args.work.mkdir(parents=True, exist_ok=True)
     wine = Wine(args)
@@ -338,10 +383,10 @@ def main():
         return run_host(args, wine)
     if args.suite == "command_line":
         return run_suite(args, wine, command_line_cases())
-    native = args.prefix / "drive_c/windows/system32/plainsh_test_native_only.exe"
+    native = args.prefix / "drive_c/windows/system32" / NATIVE_ONLY
     shutil.copyfile(args.programs / "test_child.exe", native)
     try:
-        return run_suite(args, wine, status_and_stream_cases(args.programs))
+        return run_suite(args, wine, status_and_stream_cases())
     finally:
         native.unlink()
 

@@ -1166,18 +1166,40 @@ async function main() {
   }
   fs.mkdirSync(workDir, { recursive: true });
   let status = 0;
+  const results = [];
   for (const name of names) {
     if (names.length > 1) {
       console.log(`case ${name}`);
     }
+    const started = Date.now();
+    let failure = null;
     try {
       await CASES[name]();
     } catch (error) {
       console.log(`FAILED: ${names.length > 1 ? `${name}: ` : ''}${error.message}`);
+      failure = error.message;
       status = 1;
     }
+    results.push({ name, failure, seconds: (Date.now() - started) / 1000 });
+  }
+  if (process.env.PLAINSH_TEST_JUNIT) {
+    writeJunit(process.env.PLAINSH_TEST_JUNIT, process.env.PLAINSH_TEST_SUITE || 'hosts', results);
   }
   return status;
+}
+
+// The cases' results as JUnit XML, which the test bundle's runner asks for.
+function writeJunit(file, suite, results) {
+  const escaped = (text) => String(text).replace(/[&<>"]/g, (c) => ({
+    '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;',
+  })[c]).replace(/[\x00-\x08\x0b\x0c\x0e-\x1f]/g, ' ');
+  const failures = results.filter((result) => result.failure !== null).length;
+  const cases = results.map(({ name, failure, seconds }) =>
+    `    <testcase classname="${escaped(suite)}" name="${escaped(name)}" time="${seconds}"` +
+    (failure === null ? '/>' : `>\n      <failure message="${escaped(failure)}"/>\n    </testcase>`));
+  fs.writeFileSync(file, '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites>\n' +
+    `  <testsuite name="${escaped(suite)}" tests="${results.length}" failures="${failures}">\n` +
+    `${cases.join('\n')}\n  </testsuite>\n</testsuites>\n`);
 }
 
 main().then((status) => { process.exitCode = status; });

@@ -306,10 +306,14 @@ bool RunsUnderWow64() {
 
 // The i386 image's tests run once on 32-bit Windows and once on 64-bit
 // Windows, the x64 image's on 64-bit Windows, as WINEARCH says (Wine hands
-// the variable on); each run must be on the kind it names.
+// the variable on), or on real Windows PLAINSH_TEST_WINDOWS, which the test
+// bundle's runner sets from the machine's name for itself; each run must be
+// on the kind it names.
 TEST(Platform, RunsOnTheWindowsItIsRegisteredFor) {
   char arch[16] = "";
-  GetEnvironmentVariableA("WINEARCH", arch, sizeof arch);
+  if (!GetEnvironmentVariableA("PLAINSH_TEST_WINDOWS", arch, sizeof arch)) {
+    GetEnvironmentVariableA("WINEARCH", arch, sizeof arch);
+  }
   ASSERT_TRUE(!std::strcmp(arch, "win32") || !std::strcmp(arch, "win64"))
       << "WINEARCH is \"" << arch << "\"";
   bool const win64 = !std::strcmp(arch, "win64");

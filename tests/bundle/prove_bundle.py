@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""The test bundle on a Windows that sees nothing of Linux, under Wine.
+
+prove_bundle.py WINDOWS --source DIR --bundle ZIP --work DIR [--node EXE]
+                [--root ROOT] [--swap IMAGE --only PARTS]
+
+WINDOWS is wine8-win32 or wine8-win64 (Debian 12's Wine 8), wine10 (Wine 10
+in its root, --root) or arm64 (arm64 Wine in its root, through qemu-user).
+A fresh prefix is made in WORK, its drive Z: (Linux's root) and every other
+drive but C: are removed, the bundle is unpacked on C:, node.exe (--node)
+is copied to C:\\node, which WINEPATH puts on PATH, and the runner is started
+alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
+that every part that applies to that Windows passed, with a JUnit XML of
+its tests and no failures, and name each other part as not run, and a
+program started afterwards must find no drive Z:.
+
+With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
+that folder's test child: the runner must fail, with that image's part
+FAILED. --only hands the runner its /only.
+"""
+import argparse
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+PARTS = ["i386", "i386.cp932", "x64", "x64.cp932", "arm64.command_line",
+         "arm64.status_and_streams", "hosts.node", "hosts.npm", "hosts.yarn",
+         "hosts.pnpm", "hosts.python"]
+HOSTS = ["hosts.node", "hosts.npm", "hosts.yarn", "hosts.pnpm"]
+# What must pass on each Windows; the rest must be named as not run (no
+# code page 932 and no Windows Python here).
+PASSING = {
+    "wine8-win32": ["i386"] + HOSTS,
+    "wine8-win64": ["i386", "x64"] + HOSTS,
+    "wine10": ["i386", "x64"] + HOSTS,
+    "arm64": ["arm64.command_line", "arm64.status_and_streams"] + HOSTS,
+}
+# Wine 10 says this at every start, of the Unix session it has none of.
+NOISE = "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
+
+
+def wine_command(args):
+    env_dir = args.source / "scripts" / "env"
+    if args.windows == "wine10":
+        return [str(env_dir / "wine10.sh"), str(args.root)]
+    if args.windows == "arm64":
+        return [str(env_dir / "arm64-run.sh"), f"{args.root}.qemu",
+                str(env_dir / "wine10.sh"), str(args.root)]
+    return []
+
+
+def make_prefix(args, prefix):
+    for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
+        shutil.rmtree(folder, ignore_errors=True)
+    env = dict(os.environ, WINEARCH="win32" if args.windows == "wine8-win32" else "win64",
+               PLAINSH_WINE_BINDS="")
+    if args.windows == "wine10":
+        env["PLAINSH_WINE10_ROOT"] = str(args.root)
+    elif args.windows == "arm64":
+        env["PLAINSH_PREFIX_ARM64_ROOT"] = str(args.root)
+    status = subprocess.run([str(args.source / "scripts" / "env" / "wine-prefix.sh"),
+                             str(prefix)], env=env, stdin=subprocess.DEVNULL).returncode
+    if status:
+        sys.exit(f"FAILED: wine-prefix.sh gave {status}")
+    # Drive Z: is Linux's root; the others are Wine's links to Linux's
+    # devices and folders. Only C:, the prefix's own, stays.
+    devices = prefix / "dosdevices"
+    removed = [link.name for link in devices.iterdir() if link.name.lower() != "c:"]
+    for name in removed:
+        (devices / name).unlink()
+    print(f"made {prefix} and removed its drives {' '.join(sorted(removed))}")
+
+
+def unpack(args, prefix):
+    drive = prefix / "drive_c"
+    with zipfile.ZipFile(args.bundle) as zf:
+        zf.extractall(drive)
+        folder = zf.namelist()[0].split("/")[0]
+    if args.swap:
+        images = drive / folder / args.swap
+        shutil.copyfile(images / "test_child.exe", images / "plainsh.exe")
+        print(f"{args.swap}\\plainsh.exe is now the test child")
+    if args.node:
+        (drive / "node").mkdir()
+        shutil.copyfile(args.node, drive / "node" / "node.exe")
+    return drive, folder
+
+
+def run(args, prefix, words, log):
+    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", PLAINSH_WINE_BINDS="")
+    for variable in ("WINEARCH", "DISPLAY", "WINEPATH"):
+        env.pop(variable, None)
+    if args.node:
+        env["WINEPATH"] = "C:\\node"
+    # Wine's services hold a pipe open after the program: files only.
+    with open(log, "wb") as output:
+        return subprocess.run(wine_command(args) + ["wine"] + words, env=env,
+                              cwd=prefix / "drive_c", stdin=subprocess.DEVNULL,
+                              stdout=output, stderr=subprocess.STDOUT).returncode
+
+
+def read_summary(path):
+    parts = {}
+    if not path.exists():
+        return parts
+    for line in path.read_text(encoding="utf-8").splitlines():
+        match = re.match(r"(passed|FAILED|not run) +(\S+): (.*)", line)
+        if match:
+            parts[match[2]] = (match[1], match[3])
+    return parts
+
+
+def counts(xml):
+    """Tests, failures and errors of a JUnit file, and whether it is one."""
+    try:
+        root = ElementTree.parse(xml).getroot()
+    except (OSError, ElementTree.ParseError):
+        return None
+    suites = [root] if root.tag == "testsuite" else root.iter("testsuite")
+    total = [0, 0]
+    for suite in suites:
+        total[0] += int(suite.get("tests", 0))
+        total[1] += int(suite.get("failures", 0)) + int(suite.get("errors", 0))
+    return total
+
+
+def check(args, results, status):
+    parts = read_summary(results / "summary.txt")
+    problems = []
+    if not parts:
+        return ["no summary.txt"]
+    asked = args.only.split(",") if args.only else PARTS
+    for part in PARTS:
+        state, what = parts.get(part, (None, ""))
+        if part not in asked:
+            if state:
+                problems.append(f"{part} was not asked for, but is in the summary")
+            continue
+        if args.swap:
+            want = "FAILED" if part == args.swap else state
+        else:
+            want = "passed" if part in PASSING[args.windows] else "not run"
+        if state != want:
+            problems.append(f"{part}: {state or 'not in the summary'}, want {want}: {what}")
+        elif state == "not run" and not what:
+            problems.append(f"{part}: not run, with no reason")
+        elif state == "passed":
+            got = counts(results / f"{part}.xml")
+            if not got or got[0] == 0 or got[1]:
+                problems.append(f"{part}: passed, but its XML says {got}")
+    want_status = 1 if args.swap else 0
+    if status != want_status:
+        problems.append(f"run-tests.cmd ended with {status}, want {want_status}")
+    if counts(results / "plainsh-tests.xml") is None:
+        problems.append("plainsh-tests.xml is not JUnit XML")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("windows", choices=sorted(PASSING))
+    parser.add_argument("--source", type=pathlib.Path, required=True)
+    parser.add_argument("--bundle", type=pathlib.Path, required=True)
+    parser.add_argument("--work", type=pathlib.Path, required=True)
+    parser.add_argument("--node", type=pathlib.Path)
+    parser.add_argument("--root", type=pathlib.Path)
+    parser.add_argument("--swap")
+    parser.add_argument("--only", default="")
+    args = parser.parse_args()
+    name = args.windows + (f"-swap-{args.swap}" if args.swap else "")
+    prefix = args.work.resolve() / name
+    args.work.mkdir(parents=True, exist_ok=True)
+    make_prefix(args, prefix)
+    drive, folder = unpack(args, prefix)
+    log = args.work / f"{name}.log"
+    words = ["cmd", "/c", f"C:\\{folder}\\run-tests.cmd"]
+    if args.only:
+        words += ["/only", args.only]
+    status = run(args, prefix, words, log)
+    for line in log.read_text(errors="replace").splitlines():
+        if line != NOISE:
+            print(line)
+    results = drive / folder / "results"
+    problems = check(args, results, status)
+    # The same Windows, a moment later: no program of it finds drive Z:.
+    if run(args, prefix, ["cmd", "/c", "if exist Z:\\ exit 7"], args.work / f"{name}-z.log") == 7:
+        problems.append("a program finds drive Z:")
+    for problem in problems:
+        print(f"FAILED: {problem}")
+    if problems:
+        for part_log in sorted(results.glob("*.log")):
+            text = part_log.read_text(errors="replace")
+            if "FAILED" in text or "Failure" in text:
+                print(f"--- {part_log.name} (its last lines)")
+                print("\n".join(text.splitlines()[-40:]))
+        return 1
+    print(f"ok: {name}: the runner's summary is as this Windows wants it")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,1121 @@
+// The test bundle's runner: runs on this Windows, with no toolchain, those of
+// plainsh's tests that apply to it, and names each part it leaves out with
+// the reason. run-tests.cmd starts the runner built for this machine:
+//   plainsh-test-runner.exe [RESULTS] [/only PART,...]
+// RESULTS (the folder `results` beside run-tests.cmd unless given) receives
+// each part's JUnit XML and log, plainsh-tests.xml with one test case a
+// part, and summary.txt, which is also written to standard output. The exit
+// status is 0 if every part that ran passed, 1 if one failed, 2 if the
+// bundle is not whole. Built for i386 and for arm64, with no C runtime, as
+// the arm64 test programs are.
+#include <windows.h>
+
+extern "C" {
+// What the compilers may call for a copy or a clear of their own.
+void *memset(void *const to, int const value, size_t const size) {
+  auto *const bytes = static_cast<unsigned char volatile *>(to);
+  for (size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<unsigned char>(value);
+  }
+  return to;
+}
+
+void *memcpy(void *const to, void const *const from, size_t const size) {
+  auto *const into = static_cast<unsigned char volatile *>(to);
+  auto const *const bytes = static_cast<unsigned char const *>(from);
+  for (size_t i = 0; i < size; ++i) {
+    into[i] = bytes[i];
+  }
+  return to;
+}
+}
+
+namespace {
+
+constexpr DWORD PATH_SIZE = 1024;     // UTF-16 code units of a path
+constexpr DWORD LINE_SIZE = 8192;     // of a command line
+constexpr DWORD REPORT_SIZE = 1 << 20;  // bytes of a report being written
+constexpr DWORD FILE_SIZE = 1 << 17;  // bytes of a case's file
+constexpr DWORD PART_LIMIT_MS = 45 * 60 * 1000;  // a part that hangs
+
+// A UTF-16 text of fixed room, always ended with a 0.
+struct Wide {
+  wchar_t *text;
+  DWORD room;
+  DWORD length;
+};
+
+void Clear(Wide &to) {
+  to.length = 0;
+  to.text[0] = 0;
+}
+
+void Add(Wide &to, wchar_t const *const text) {
+  for (DWORD i = 0; text[i] && to.length + 1 < to.room; ++i) {
+    to.text[to.length++] = text[i];
+  }
+  to.text[to.length] = 0;
+}
+
+void AddNumber(Wide &to, DWORD const number) {
+  wchar_t digits[12];
+  DWORD count = 0;
+  DWORD rest = number;
+  do {
+    digits[count++] = static_cast<wchar_t>(L'0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  wchar_t one[2] = {0, 0};
+  while (count) {
+    one[0] = digits[--count];
+    Add(to, one);
+  }
+}
+
+bool Same(wchar_t const *const a, wchar_t const *const b) {
+  return lstrcmpiW(a, b) == 0;
+}
+
+// UTF-8 bytes being written: a report, or a file's contents.
+struct Bytes {
+  char *data;
+  DWORD room;
+  DWORD length;
+};
+
+void Put(Bytes &to, char const *const text) {
+  for (DWORD i = 0; text[i] && to.length < to.room; ++i) {
+    to.data[to.length++] = text[i];
+  }
+}
+
+void PutWide(Bytes &to, wchar_t const *const text) {
+  int const got = WideCharToMultiByte(
+      CP_UTF8, 0, text, -1, to.data + to.length,
+      static_cast<int>(to.room - to.length), nullptr, nullptr);
+  if (got > 0) {
+    to.length += static_cast<DWORD>(got) - 1;  // not the ending 0
+  }
+}
+
+void PutNumber(Bytes &to, DWORD const number) {
+  wchar_t text[12];
+  Wide wide = {text, 12, 0};
+  AddNumber(wide, number);
+  PutWide(to, text);
+}
+
+// Bytes as XML attribute text: markup escaped, control bytes as spaces.
+void PutEscaped(Bytes &to, char const *const data, DWORD const length) {
+  for (DWORD i = 0; i < length; ++i) {
+    char const c = data[i];
+    if (c == '&') {
+      Put(to, "&amp;");
+    } else if (c == '<') {
+      Put(to, "&lt;");
+    } else if (c == '>') {
+      Put(to, "&gt;");
+    } else if (c == '"') {
+      Put(to, "&quot;");
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      Put(to, " ");
+    } else {
+      char const one[2] = {c, 0};
+      Put(to, one);
+    }
+  }
+}
+
+void PutEscapedWide(Bytes &to, wchar_t const *const text) {
+  static char utf8[LINE_SIZE * 3];
+  Bytes bytes = {utf8, sizeof utf8, 0};
+  PutWide(bytes, text);
+  PutEscaped(to, utf8, bytes.length);
+}
+
+bool WriteWhole(wchar_t const *const path, char const *const data,
+                DWORD const length) {
+  HANDLE const file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  bool const wrote = WriteFile(file, data, length, &written, nullptr) &&
+                     written == length;
+  return CloseHandle(file) && wrote;
+}
+
+// The file's bytes into `to`; false if it cannot be read or is too long.
+bool ReadWhole(wchar_t const *const path, Bytes &to) {
+  to.length = 0;
+  HANDLE const file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD got = 0;
+  bool read = true;
+  while (read && to.length < to.room) {
+    read = ReadFile(file, to.data + to.length, to.room - to.length, &got,
+                    nullptr) != FALSE;
+    if (!got) {
+      break;
+    }
+    to.length += got;
+  }
+  CloseHandle(file);
+  return read && to.length < to.room;
+}
+
+bool Exists(wchar_t const *const path) {
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The machine and the bundle, as the runner found them.
+wchar_t bundle[PATH_SIZE];   // the bundle's folder, ending in a backslash
+wchar_t results[PATH_SIZE];  // the results' folder, ending in a backslash
+wchar_t only[LINE_SIZE];     // the parts asked for, separated by commas
+wchar_t machine[32];         // as Windows names it: x86, AMD64 or ARM64
+bool system32Writable = false;
+UINT codePage = 0;
+
+// The summary and plainsh-tests.xml's test cases, as they are made.
+char summaryData[REPORT_SIZE];
+Bytes summary = {summaryData, REPORT_SIZE, 0};
+char casesData[REPORT_SIZE];
+Bytes cases = {casesData, REPORT_SIZE, 0};
+DWORD ran = 0;
+DWORD failed = 0;
+DWORD leftOut = 0;
+
+// A path in the bundle or the results' folder.
+wchar_t const *In(wchar_t const *const folder, wchar_t const *const name,
+                  wchar_t *const into) {
+  Wide path = {into, PATH_SIZE, 0};
+  Add(path, folder);
+  Add(path, name);
+  return into;
+}
+
+bool Asked(wchar_t const *const part) {
+  if (!only[0]) {
+    return true;
+  }
+  DWORD const length = static_cast<DWORD>(lstrlenW(part));
+  for (wchar_t const *at = only; *at;) {
+    DWORD word = 0;
+    while (at[word] && at[word] != L',') {
+      ++word;
+    }
+    bool same = word == length;
+    for (DWORD i = 0; same && i < word; ++i) {
+      same = at[i] == part[i];
+    }
+    if (same) {
+      return true;
+    }
+    at += word;
+    while (*at == L',') {
+      ++at;
+    }
+  }
+  return false;
+}
+
+void SayLine(char const *const head, wchar_t const *const part,
+             wchar_t const *const text) {
+  Put(summary, head);
+  PutWide(summary, part);
+  Put(summary, ": ");
+  PutWide(summary, text);
+  Put(summary, "\r\n");
+}
+
+// A part that ran, in the summary and plainsh-tests.xml.
+void Ran(wchar_t const *const part, bool const passed,
+         wchar_t const *const what) {
+  ++ran;
+  failed += passed ? 0 : 1;
+  SayLine(passed ? "passed   " : "FAILED   ", part, what);
+  Put(cases, "    <testcase classname=\"bundle\" name=\"");
+  PutEscapedWide(cases, part);
+  if (passed) {
+    Put(cases, "\"/>\n");
+  } else {
+    Put(cases, "\">\n      <failure message=\"");
+    PutEscapedWide(cases, what);
+    Put(cases, "\"/>\n    </testcase>\n");
+  }
+}
+
+// A part that did not run here, and why.
+void NotRun(wchar_t const *const part, wchar_t const *const why) {
+  ++leftOut;
+  SayLine("not run  ", part, why);
+  Put(cases, "    <testcase classname=\"bundle\" name=\"");
+  PutEscapedWide(cases, part);
+  Put(cases, "\">\n      <skipped message=\"");
+  PutEscapedWide(cases, why);
+  Put(cases, "\"/>\n    </testcase>\n");
+}
+
+// Tests inside a part that ran, left out with the reason.
+void LeftOutOf(wchar_t const *const part, wchar_t const *const tests,
+               wchar_t const *const why) {
+  static wchar_t line[LINE_SIZE];
+  Wide text = {line, LINE_SIZE, 0};
+  Add(text, tests);
+  Add(text, L": ");
+  Add(text, why);
+  SayLine("left out ", part, line);
+}
+
+// Starts PROGRAM with LINE, standard input empty and output and errors
+// into LOG, and waits for it. False if it could not start, with the error.
+bool RunLogged(wchar_t const *const program, wchar_t const *const line,
+               wchar_t const *const log, DWORD &status, DWORD &error) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE const input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
+                                   &inherited, OPEN_EXISTING, 0, nullptr);
+  HANDLE const output =
+      CreateFileW(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOW startup;
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  static wchar_t writable[LINE_SIZE];  // CreateProcessW may write to it
+  Wide copy = {writable, LINE_SIZE, 0};
+  Add(copy, line);
+  PROCESS_INFORMATION child;
+  bool const started = output != INVALID_HANDLE_VALUE &&
+                       CreateProcessW(program, writable, nullptr, nullptr,
+                                      TRUE, 0, nullptr, nullptr, &startup,
+                                      &child);
+  error = started ? 0 : GetLastError();
+  CloseHandle(input);
+  CloseHandle(output);
+  if (!started) {
+    return false;
+  }
+  if (WaitForSingleObject(child.hProcess, PART_LIMIT_MS) != WAIT_OBJECT_0) {
+    TerminateProcess(child.hProcess, 0xDEAD);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return true;
+}
+
+// True if this Windows starts the folder's test child; else why not.
+bool Starts(wchar_t const *const folder, Wide &why) {
+  static wchar_t program[PATH_SIZE], log[PATH_SIZE];
+  Wide path = {program, PATH_SIZE, 0};
+  Add(path, bundle);
+  Add(path, folder);
+  Add(path, L"\\test_child.exe");
+  In(results, L"work\\probe.log", log);
+  DWORD status = 0, error = 0;
+  if (RunLogged(program, L"test_child.exe exit 0", log, status, error) &&
+      status == 0) {
+    return true;
+  }
+  Clear(why);
+  Add(why, L"its programs do not start on this Windows (");
+  Add(why, machine);
+  Add(why, error ? L"): error " : L"): status ");
+  AddNumber(why, error ? error : status);
+  return false;
+}
+
+// A gtest program of the bundle: IMAGE\plainsh_win32_tests.exe, with the
+// filter, and the variable set while it runs (NAME=VALUE, or none).
+void RunGtest(wchar_t const *const part, wchar_t const *const image,
+              wchar_t const *const filter, wchar_t const *const variable,
+              wchar_t const *const value) {
+  static wchar_t program[PATH_SIZE], log[PATH_SIZE], xml[PATH_SIZE];
+  static wchar_t line[LINE_SIZE];
+  Wide path = {program, PATH_SIZE, 0};
+  Add(path, bundle);
+  Add(path, image);
+  Add(path, L"\\plainsh_win32_tests.exe");
+  Wide name = {log, PATH_SIZE, 0};
+  Add(name, results);
+  Add(name, part);
+  Add(name, L".log");
+  name.text = xml;
+  Clear(name);
+  Add(name, results);
+  Add(name, part);
+  Add(name, L".xml");
+  DeleteFileW(xml);
+  Wide text = {line, LINE_SIZE, 0};
+  Add(text, L"plainsh_win32_tests.exe --gtest_filter=");
+  Add(text, filter);
+  Add(text, L" \"--gtest_output=xml:");
+  Add(text, xml);
+  Add(text, L"\"");
+  SetEnvironmentVariableW(L"PLAINSH_TEST_WINDOWS",
+                          Same(machine, L"x86") ? L"win32" : L"win64");
+  if (variable) {
+    SetEnvironmentVariableW(variable, value);
+  }
+  DWORD status = 0, error = 0;
+  bool const started = RunLogged(program, line, log, status, error);
+  if (variable) {
+    SetEnvironmentVariableW(variable, nullptr);
+  }
+  SetEnvironmentVariableW(L"PLAINSH_TEST_WINDOWS", nullptr);
+  static wchar_t what[LINE_SIZE];
+  Wide said = {what, LINE_SIZE, 0};
+  Add(said, image);
+  Add(said, L"\\plainsh_win32_tests.exe --gtest_filter=");
+  Add(said, filter);
+  if (!started) {
+    Add(said, L": it did not start: error ");
+    AddNumber(said, error);
+  } else if (status != 0 || !Exists(xml)) {
+    Add(said, L": status ");
+    AddNumber(said, status);
+    Add(said, L", in ");
+    Add(said, part);
+    Add(said, L".log and .xml");
+  } else {
+    Add(said, L": ");
+    Add(said, part);
+    Add(said, L".xml");
+  }
+  Ran(part, started && status == 0 && Exists(xml), what);
+}
+
+// The x86 or x64 image's tests, where this Windows runs its programs.
+void ImageParts(wchar_t const *const image, bool const x64) {
+  static wchar_t reasonText[LINE_SIZE];
+  Wide reason = {reasonText, LINE_SIZE, 0};
+  bool const asked = Asked(image);
+  wchar_t part[64];
+  Wide cp932 = {part, 64, 0};
+  Add(cp932, image);
+  Add(cp932, L".cp932");
+  bool const askedCp932 = Asked(part);
+  if (!asked && !askedCp932) {
+    return;
+  }
+  if (!Starts(image, reason)) {
+    if (asked) {
+      NotRun(image, reasonText);
+    }
+    if (askedCp932) {
+      NotRun(part, reasonText);
+    }
+    return;
+  }
+  if (asked) {
+    // Each image's own tests: the Wow64 ones are the i386 image's on 64-bit
+    // Windows, the X64 ones the x64 image's; the code page 932 ones run
+    // apart, with the image without the manifest.
+    static wchar_t filterText[LINE_SIZE];
+    Wide filter = {filterText, LINE_SIZE, 0};
+    Add(filter, x64 ? L"-CodePage932.*:Wow64.*" : L"-CodePage932.*:X64.*");
+    if (!x64 && Same(machine, L"x86")) {
+      Add(filter, L":Wow64.*");
+      LeftOutOf(image, L"Wow64.*", L"this Windows is 32-bit");
+    }
+    if (!system32Writable) {
+      wchar_t const *const test = x64 ? L"X64.System32IsTheSixtyFourBitFolder"
+                                      : L"Wow64.System32IsRedirectedAndSysnativeIsNot";
+      Add(filter, L":");
+      Add(filter, test);
+      LeftOutOf(image, test,
+                L"System32 cannot be written here: run as an administrator");
+    }
+    if (codePage != 1252) {
+      Add(filter, L":Unicode.WithoutTheManifestTheCodePageReplaces");
+      Clear(reason);
+      Add(reason, L"its texts are for the ANSI code page 1252; this Windows has ");
+      AddNumber(reason, codePage);
+      LeftOutOf(image, L"Unicode.WithoutTheManifestTheCodePageReplaces",
+                reasonText);
+    }
+    RunGtest(image, image, filterText, nullptr, nullptr);
+  }
+  if (askedCp932) {
+    if (codePage == 932) {
+      RunGtest(part, image, L"CodePage932.*", L"PLAINSH_TEST_IMAGE",
+               L"plainsh_no_manifest.exe");
+    } else {
+      Clear(reason);
+      Add(reason, L"it needs the ANSI code page 932; this Windows has ");
+      AddNumber(reason, codePage);
+      NotRun(part, reasonText);
+    }
+  }
+}
+
+char wantData[FILE_SIZE], gotData[FILE_SIZE];
+
+// FOLDER\N.SUFFIX
+wchar_t const *CaseFile(wchar_t const *const folder, DWORD const n,
+                        wchar_t const *const suffix, wchar_t *const into) {
+  Wide path = {into, PATH_SIZE, 0};
+  Add(path, folder);
+  AddNumber(path, n);
+  Add(path, suffix);
+  return into;
+}
+
+// Compares the case's N.PART with N.want-PART; says how they differ.
+bool SameAsWanted(wchar_t const *const folder, DWORD const n,
+                  wchar_t const *const part, char const *const before,
+                  DWORD const beforeLength, bool const anyCase, Bytes &why) {
+  static wchar_t path[PATH_SIZE], suffix[32];
+  Wide name = {suffix, 32, 0};
+  Add(name, L".want-");
+  Add(name, part);
+  Bytes want = {wantData, FILE_SIZE, 0};
+  for (DWORD i = 0; i < beforeLength && want.length < want.room; ++i) {
+    want.data[want.length++] = before[i];
+  }
+  Bytes rest = {wantData + want.length, FILE_SIZE - want.length, 0};
+  ReadWhole(CaseFile(folder, n, suffix, path), rest);
+  want.length += rest.length;
+  Clear(name);
+  Add(name, L".");
+  Add(name, part);
+  Bytes got = {gotData, FILE_SIZE, 0};
+  bool const read = ReadWhole(CaseFile(folder, n, suffix, path), got);
+  bool same = read && got.length == want.length;
+  for (DWORD i = 0; same && i < got.length; ++i) {
+    char a = got.data[i], b = want.data[i];
+    if (anyCase) {
+      a = a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a;
+      b = b >= 'A' && b <= 'Z' ? static_cast<char>(b + 32) : b;
+    }
+    same = a == b;
+  }
+  if (!same) {
+    Put(why, why.length ? "; " : "");
+    PutWide(why, part);
+    if (!read) {
+      Put(why, ": none written");
+      return false;
+    }
+    Put(why, " ");
+    PutEscaped(why, got.data, got.length < 200 ? got.length : 200);
+    Put(why, got.length < 200 ? "" : "...");
+    Put(why, " (");
+    PutNumber(why, got.length);
+    Put(why, " bytes), want ");
+    PutEscaped(why, want.data, want.length < 200 ? want.length : 200);
+    Put(why, want.length < 200 ? "" : "...");
+    Put(why, " (");
+    PutNumber(why, want.length);
+    Put(why, " bytes)");
+  }
+  return same;
+}
+
+// Copies the suite's cases into the results, where the launcher writes
+// what comes of each; true if all are there.
+DWORD CopyCases(wchar_t const *const from, wchar_t const *const to) {
+  CreateDirectoryW(to, nullptr);
+  static wchar_t pattern[PATH_SIZE], source[PATH_SIZE], target[PATH_SIZE];
+  In(from, L"*", pattern);
+  WIN32_FIND_DATAW found;
+  HANDLE const search = FindFirstFileW(pattern, &found);
+  DWORD count = 0;
+  if (search == INVALID_HANDLE_VALUE) {
+    return 0;
+  }
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      In(from, found.cFileName, source);
+      In(to, found.cFileName, target);
+      count += CopyFileW(source, target, FALSE) ? 1 : 0;
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+// The native folder that Windows keeps its programs in, seen from here.
+wchar_t const *NativeSystemFolder(wchar_t *const into) {
+  static wchar_t windows[PATH_SIZE];
+  GetWindowsDirectoryW(windows, PATH_SIZE);
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  Wide path = {into, PATH_SIZE, 0};
+  Add(path, windows);
+  Add(path, wow64 ? L"\\Sysnative\\" : L"\\System32\\");
+  return into;
+}
+
+// An arm64 suite: the launcher starts each case in a copy of its folder,
+// and each case's results are held against what it wants.
+void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
+  static wchar_t from[PATH_SIZE], folder[PATH_SIZE], path[PATH_SIZE];
+  static wchar_t native[PATH_SIZE], system32[PATH_SIZE];
+  Wide name = {from, PATH_SIZE, 0};
+  Add(name, bundle);
+  Add(name, L"arm64\\cases\\");
+  Add(name, suite);
+  Add(name, L"\\");
+  name.text = folder;
+  Clear(name);
+  Add(name, results);
+  Add(name, L"work\\");
+  Add(name, part);
+  Add(name, L"\\");
+  // A program only in System32: the child, copied there for the cases
+  // that say so, where this Windows lets it be written.
+  NativeSystemFolder(native);
+  Wide nativePath = {native, PATH_SIZE, static_cast<DWORD>(lstrlenW(native))};
+  Add(nativePath, L"plainsh_test_native_only.exe");
+  bool const copied =
+      system32Writable &&
+      CopyFileW(In(bundle, L"arm64\\test_child.exe", path), native, FALSE);
+  CopyCases(from, folder);
+  if (!system32Writable) {
+    // The launcher would start them with no program there.
+    for (DWORD n = 0; Exists(CaseFile(folder, n, L".app", path)); ++n) {
+      if (Exists(CaseFile(folder, n, L".native-only", path))) {
+        DeleteFileW(CaseFile(folder, n, L".line", path));
+        WriteWhole(path, "", 0);
+      }
+    }
+  }
+  static wchar_t line[LINE_SIZE];
+  Wide text = {line, LINE_SIZE, 0};
+  Add(text, L"test_launcher.exe ");
+  Add(text, folder);
+  text.length--;  // the launcher takes the folder without its backslash
+  text.text[text.length] = 0;
+  static wchar_t log[PATH_SIZE];
+  Wide logName = {log, PATH_SIZE, 0};
+  Add(logName, results);
+  Add(logName, part);
+  Add(logName, L".log");
+  DWORD status = 0, error = 0;
+  bool const started =
+      RunLogged(In(bundle, L"arm64\\test_launcher.exe", path), line, log,
+                status, error);
+  if (copied) {
+    DeleteFileW(native);
+  }
+  // The System32 folder's path as this Windows spells it, for the case
+  // whose child writes where it ran from.
+  GetWindowsDirectoryW(system32, PATH_SIZE);
+  Wide systemPath = {system32, PATH_SIZE,
+                     static_cast<DWORD>(lstrlenW(system32))};
+  Add(systemPath, L"\\system32");
+  static char prefix[PATH_SIZE * 3];
+  Bytes prefixBytes = {prefix, sizeof prefix, 0};
+  PutWide(prefixBytes, system32);
+
+  static char testsData[REPORT_SIZE];
+  Bytes tests = {testsData, REPORT_SIZE, 0};
+  static char whyData[FILE_SIZE];
+  DWORD count = 0, failures = 0, skipped = 0;
+  static char caseWhy[4096];
+  for (DWORD n = 0; Exists(CaseFile(folder, n, L".app", path)); ++n) {
+    ++count;
+    Bytes title = {caseWhy, sizeof caseWhy - 1, 0};
+    ReadWhole(CaseFile(folder, n, L".why", path), title);
+    Put(tests, "    <testcase classname=\"");
+    PutEscapedWide(tests, part);
+    Put(tests, "\" name=\"");
+    PutEscaped(tests, caseWhy, title.length);
+    if (!system32Writable &&
+        Exists(CaseFile(folder, n, L".native-only", path))) {
+      ++skipped;
+      Put(tests, "\">\n      <skipped message=\"System32 cannot be written "
+                 "here: run as an administrator\"/>\n    </testcase>\n");
+      continue;
+    }
+    bool const inSystem32 = Exists(CaseFile(folder, n, L".system32", path));
+    Bytes why = {whyData, FILE_SIZE, 0};
+    // Each part is held against its own, so that a failure says all.
+    bool const sameStatus = SameAsWanted(folder, n, L"status", nullptr, 0, false, why);
+    bool const sameOut = SameAsWanted(folder, n, L"out", prefix,
+                                  inSystem32 ? prefixBytes.length : 0,
+                                  inSystem32, why);
+    bool const sameErr = SameAsWanted(folder, n, L"err", nullptr, 0, false, why);
+    bool const passed = sameStatus && sameOut && sameErr;
+    if (passed) {
+      Put(tests, "\"/>\n");
+    } else {
+      ++failures;
+      Put(tests, "\">\n      <failure message=\"");
+      PutEscaped(tests, why.data, why.length);
+      Put(tests, "\"/>\n    </testcase>\n");
+    }
+  }
+  static char xmlData[REPORT_SIZE];
+  Bytes xml = {xmlData, REPORT_SIZE, 0};
+  Put(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+           "  <testsuite name=\"");
+  PutEscapedWide(xml, part);
+  Put(xml, "\" tests=\"");
+  PutNumber(xml, count);
+  Put(xml, "\" failures=\"");
+  PutNumber(xml, failures);
+  Put(xml, "\" skipped=\"");
+  PutNumber(xml, skipped);
+  Put(xml, "\">\n");
+  for (DWORD i = 0; i < tests.length && xml.length < xml.room; ++i) {
+    xml.data[xml.length++] = tests.data[i];
+  }
+  Put(xml, "  </testsuite>\n</testsuites>\n");
+  Wide xmlName = {path, PATH_SIZE, 0};
+  Add(xmlName, results);
+  Add(xmlName, part);
+  Add(xmlName, L".xml");
+  WriteWhole(path, xml.data, xml.length);
+
+  static wchar_t what[LINE_SIZE];
+  Wide said = {what, LINE_SIZE, 0};
+  bool const passed = started && status == 0 && count && !failures;
+  if (!started) {
+    Add(said, L"the launcher did not start: error ");
+    AddNumber(said, error);
+  } else {
+    AddNumber(said, count - failures - skipped);
+    Add(said, L" of ");
+    AddNumber(said, count);
+    Add(said, L" cases passed");
+    if (skipped) {
+      Add(said, L", ");
+      AddNumber(said, skipped);
+      Add(said, L" left out as System32 cannot be written");
+    }
+    if (status) {
+      Add(said, L"; the launcher gave ");
+      AddNumber(said, status);
+    }
+    Add(said, L": ");
+    Add(said, part);
+    Add(said, L".xml");
+  }
+  Ran(part, passed, what);
+}
+
+void Arm64Parts() {
+  wchar_t const *const suites[][2] = {
+      {L"arm64.command_line", L"command_line"},
+      {L"arm64.status_and_streams", L"status_and_streams"},
+  };
+  static wchar_t reasonText[LINE_SIZE];
+  Wide reason = {reasonText, LINE_SIZE, 0};
+  bool runs = Same(machine, L"ARM64");
+  if (!runs) {
+    Add(reason, L"the arm64 image runs only on ARM64 Windows; this is ");
+    Add(reason, machine);
+  } else {
+    runs = Starts(L"arm64", reason);
+  }
+  for (auto const &suite : suites) {
+    if (Asked(suite[0])) {
+      if (runs) {
+        RunArm64Suite(suite[0], suite[1]);
+      } else {
+        NotRun(suite[0], reasonText);
+      }
+    }
+  }
+}
+
+// The first file of the bundle's folder that matches PATTERN, into `into`.
+bool FindOne(wchar_t const *const folder, wchar_t const *const pattern,
+             wchar_t *const into) {
+  static wchar_t search[PATH_SIZE];
+  Wide path = {search, PATH_SIZE, 0};
+  Add(path, bundle);
+  Add(path, folder);
+  Add(path, pattern);
+  WIN32_FIND_DATAW found;
+  HANDLE const handle = FindFirstFileW(search, &found);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  FindClose(handle);
+  Wide result = {into, PATH_SIZE, 0};
+  Add(result, bundle);
+  Add(result, folder);
+  Add(result, found.cFileName);
+  return true;
+}
+
+// The folder of the bundle's images for a program's machine, from its PE
+// header: the image that the program's own kind of process runs.
+wchar_t const *ImageFor(wchar_t const *const program) {
+  static char header[4096];
+  Bytes bytes = {header, sizeof header, 0};
+  HANDLE const file = CreateFileW(program, GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  ReadFile(file, bytes.data, bytes.room, &bytes.length, nullptr);
+  CloseHandle(file);
+  if (bytes.length < 0x40) {
+    return nullptr;
+  }
+  DWORD const at = static_cast<unsigned char>(header[0x3c]) |
+                   static_cast<unsigned char>(header[0x3d]) << 8;
+  if (at + 6 > bytes.length) {
+    return nullptr;
+  }
+  DWORD const kind = static_cast<unsigned char>(header[at + 4]) |
+                     static_cast<unsigned char>(header[at + 5]) << 8;
+  return kind == IMAGE_FILE_MACHINE_I386    ? L"i386"
+         : kind == IMAGE_FILE_MACHINE_AMD64 ? L"x64"
+         : kind == 0xAA64                   ? L"arm64"
+                                            : nullptr;
+}
+
+// The host tests' cases that hold on every Windows: Node.js's own, and each
+// manager's script shell and real project.
+wchar_t const NODE_CASES[] =
+    L"node.SpawnSyncKeepsEveryText,node.ExecKeepsEveryText,"
+    L"node.UnicodeSpawnSyncKeepsEveryText,node.UnicodeExecKeepsEveryText,"
+    L"node.ChildStatusIsNotPassedOn,node.ChildErrorsArriveOnStandardOutput,"
+    L"node.BinaryInputReachesTheChildIntact,node.RunsAtOnceKeepTheirOwnData,"
+    L"node.MissingProgramGivesOne,node.ExecSyncKeepsEveryText,"
+    L"node.ComSpecCountsOnlyInTheParentsOwnEnvironment";
+wchar_t const *const MANAGER_CASES[] = {
+    L"DevDependencyWithRelativeScriptShell",
+    L"ChildStatusIsNotReported",
+    L"InstallScriptRunsUnderTheRecipe",
+    L"PackageBinByBareNameGivesOne",
+    L"PackageBinThroughNodeGetsItsArgumentsExactly",
+    L"ArgumentsAfterTheScriptNameAsEachManagerQuotesThem",
+};
+
+// One start of the machine's Node.js on the host tests: MANAGER's cases
+// with its program from the bundle, or Node.js's own (manager null).
+void RunHostPart(wchar_t const *const node, wchar_t const *const image,
+                 wchar_t const *const part, wchar_t const *const manager,
+                 wchar_t const *const cli) {
+  static wchar_t line[LINE_SIZE];
+  static wchar_t work[PATH_SIZE], xml[PATH_SIZE], log[PATH_SIZE], path[PATH_SIZE];
+  static wchar_t package[PATH_SIZE];
+  Wide text = {line, LINE_SIZE, 0};
+  Add(text, L"node.exe \"");
+  Add(text, In(bundle, L"hosts\\host_test.js", path));
+  Add(text, L"\" ");
+  if (manager) {
+    for (DWORD i = 0; i < sizeof MANAGER_CASES / sizeof *MANAGER_CASES; ++i) {
+      Add(text, i ? L"," : L"");
+      Add(text, manager);
+      Add(text, L".");
+      Add(text, MANAGER_CASES[i]);
+    }
+  } else {
+    Add(text, NODE_CASES);
+  }
+  Wide name = {work, PATH_SIZE, 0};
+  Add(name, results);
+  Add(name, L"work\\");
+  Add(name, part);
+  Add(text, L" \"");
+  Add(text, bundle);
+  Add(text, image);
+  Add(text, L"\" \"");
+  Add(text, work);
+  Add(text, L"\"");
+  if (manager) {
+    if (!FindOne(L"hosts\\package\\", L"plainsh-*.tgz", package)) {
+      NotRun(part, L"the bundle has no package in hosts\\package");
+      return;
+    }
+    Add(text, L" \"");
+    Add(text, In(bundle, cli, path));
+    Add(text, L"\" \"");
+    Add(text, package);
+    Add(text, L"\" \"");
+    Add(text, In(bundle, L"hosts\\fixtures", path));
+    Add(text, L"\"");
+  } else {
+    Add(text, L" -");
+  }
+  name.text = xml;
+  Clear(name);
+  Add(name, results);
+  Add(name, part);
+  Add(name, L".xml");
+  DeleteFileW(xml);
+  name.text = log;
+  Clear(name);
+  Add(name, results);
+  Add(name, part);
+  Add(name, L".log");
+  SetEnvironmentVariableW(L"PLAINSH_TEST_JUNIT", xml);
+  SetEnvironmentVariableW(L"PLAINSH_TEST_SUITE", part);
+  DWORD status = 0, error = 0;
+  bool const started = RunLogged(node, line, log, status, error);
+  SetEnvironmentVariableW(L"PLAINSH_TEST_JUNIT", nullptr);
+  SetEnvironmentVariableW(L"PLAINSH_TEST_SUITE", nullptr);
+  static wchar_t what[LINE_SIZE];
+  Wide said = {what, LINE_SIZE, 0};
+  Add(said, node);
+  Add(said, L" with the ");
+  Add(said, image);
+  Add(said, L" image");
+  if (!started) {
+    Add(said, L": it did not start: error ");
+    AddNumber(said, error);
+  } else if (status) {
+    Add(said, L": status ");
+    AddNumber(said, status);
+    Add(said, L", in ");
+    Add(said, part);
+    Add(said, L".log and .xml");
+  } else {
+    Add(said, L": ");
+    Add(said, part);
+    Add(said, L".xml");
+  }
+  Ran(part, started && !status && Exists(xml), what);
+}
+
+void HostParts() {
+  wchar_t const *const parts[][3] = {
+      {L"hosts.node", nullptr, nullptr},
+      {L"hosts.npm", L"npm", L"hosts\\npm\\bin\\npm-cli.js"},
+      {L"hosts.yarn", L"yarn", L"hosts\\yarn\\bin\\yarn.js"},
+      {L"hosts.pnpm", L"pnpm", L"hosts\\pnpm\\bin\\pnpm.cjs"},
+  };
+  static wchar_t node[PATH_SIZE];
+  wchar_t *file = nullptr;
+  bool const found =
+      SearchPathW(nullptr, L"node.exe", nullptr, PATH_SIZE, node, &file) != 0;
+  wchar_t const *const image = found ? ImageFor(node) : nullptr;
+  static wchar_t reasonText[LINE_SIZE];
+  Wide reason = {reasonText, LINE_SIZE, 0};
+  if (!found) {
+    Add(reason, L"no node.exe on PATH");
+  } else if (!image) {
+    Add(reason, node);
+    Add(reason, L" is for no machine that plainsh has an image for");
+  }
+  for (auto const &part : parts) {
+    if (!Asked(part[0])) {
+      continue;
+    }
+    if (reason.length) {
+      NotRun(part[0], reasonText);
+    } else {
+      RunHostPart(node, image, part[0], part[1], part[2]);
+    }
+  }
+}
+
+// Python's os.system and shell=True on the commands of the one-text host
+// tests, where a Windows Python runs. The python.exe that a Windows without
+// Python has on PATH only offers to install one: it fails the question.
+void PythonPart() {
+  wchar_t const *const part = L"hosts.python";
+  if (!Asked(part)) {
+    return;
+  }
+  static wchar_t python[PATH_SIZE], log[PATH_SIZE], path[PATH_SIZE], xml[PATH_SIZE];
+  wchar_t *file = nullptr;
+  if (!SearchPathW(nullptr, L"python.exe", nullptr, PATH_SIZE, python,
+                   &file)) {
+    NotRun(part, L"no python.exe on PATH");
+    return;
+  }
+  DWORD status = 0, error = 0;
+  In(results, L"work\\python-probe.log", log);
+  if (!RunLogged(python, L"python.exe -c \"import sys; sys.exit(sys.platform != 'win32')\"",
+                 log, status, error) ||
+      status) {
+    static wchar_t why[LINE_SIZE];
+    Wide text = {why, LINE_SIZE, 0};
+    Add(text, python);
+    Add(text, L" does not run Python for Windows: ");
+    Add(text, error ? L"error " : L"status ");
+    AddNumber(text, error ? error : status);
+    NotRun(part, why);
+    return;
+  }
+  In(results, L"hosts.python.xml", xml);
+  In(results, L"hosts.python.log", log);
+  DeleteFileW(xml);
+  static wchar_t line[LINE_SIZE];
+  Wide text = {line, LINE_SIZE, 0};
+  Add(text, L"python.exe \"");
+  Add(text, In(bundle, L"hosts\\python_hosts.py", path));
+  Add(text, L"\" \"");
+  Add(text, bundle);
+  text.length--;  // no backslash before the quote
+  Add(text, L"\" \"");
+  Add(text, xml);
+  Add(text, L"\"");
+  bool const started = RunLogged(python, line, log, status, error);
+  static wchar_t what[LINE_SIZE];
+  Wide said = {what, LINE_SIZE, 0};
+  Add(said, python);
+  if (!started) {
+    Add(said, L": it did not start: error ");
+    AddNumber(said, error);
+  } else {
+    Add(said, status ? L": it failed, in hosts.python.log and .xml"
+                     : L": hosts.python.xml");
+  }
+  Ran(part, started && !status && Exists(xml), what);
+}
+
+// The bundle's folder, above the runner's own: BUNDLE\runner\MACHINE\.
+bool FindBundle() {
+  DWORD length = GetModuleFileNameW(nullptr, bundle, PATH_SIZE);
+  for (int up = 0; up < 3 && length; ++up) {
+    while (length && bundle[length - 1] != L'\\') {
+      --length;
+    }
+    if (up < 2) {
+      --length;
+    }
+  }
+  bundle[length] = 0;
+  static wchar_t path[PATH_SIZE];
+  return length && Exists(In(bundle, L"run-tests.cmd", path));
+}
+
+// The words after the program's: RESULTS and /only PARTS.
+void ReadArguments() {
+  wchar_t const *at = GetCommandLineW();
+  bool quoted = false;
+  for (; *at && (quoted || (*at != L' ' && *at != L'\t')); ++at) {
+    quoted ^= *at == L'"';
+  }
+  static wchar_t word[LINE_SIZE];
+  bool onlyNext = false;
+  for (;;) {
+    while (*at == L' ' || *at == L'\t') {
+      ++at;
+    }
+    if (!*at) {
+      break;
+    }
+    Wide text = {word, LINE_SIZE, 0};
+    quoted = false;
+    for (; *at && (quoted || (*at != L' ' && *at != L'\t')); ++at) {
+      if (*at == L'"') {
+        quoted = !quoted;
+      } else {
+        wchar_t const one[2] = {*at, 0};
+        Add(text, one);
+      }
+    }
+    if (onlyNext) {
+      Wide parts = {only, LINE_SIZE, 0};
+      Add(parts, word);
+      onlyNext = false;
+    } else if (Same(word, L"/only")) {
+      onlyNext = true;
+    } else {
+      Wide folder = {results, PATH_SIZE, 0};
+      GetFullPathNameW(word, PATH_SIZE, results, nullptr);
+      folder.length = static_cast<DWORD>(lstrlenW(results));
+      if (folder.length && results[folder.length - 1] != L'\\') {
+        Add(folder, L"\\");
+      }
+    }
+  }
+}
+
+// What the parts are decided on: the machine, and System32's access.
+void ReadMachine() {
+  if (!GetEnvironmentVariableW(L"PROCESSOR_ARCHITEW6432", machine, 32) &&
+      !GetEnvironmentVariableW(L"PROCESSOR_ARCHITECTURE", machine, 32)) {
+    Wide text = {machine, 32, 0};
+    Add(text, L"unknown");
+  }
+  codePage = GetACP();
+  static wchar_t probe[PATH_SIZE];
+  NativeSystemFolder(probe);
+  Wide path = {probe, PATH_SIZE, static_cast<DWORD>(lstrlenW(probe))};
+  Add(path, L"plainsh-test-probe.tmp");
+  HANDLE const file =
+      CreateFileW(probe, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                  nullptr);
+  system32Writable = file != INVALID_HANDLE_VALUE;
+  if (system32Writable) {
+    CloseHandle(file);
+  }
+}
+
+void WriteReports() {
+  static wchar_t path[PATH_SIZE];
+  static char xmlData[REPORT_SIZE];
+  Bytes xml = {xmlData, REPORT_SIZE, 0};
+  Put(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+           "  <testsuite name=\"bundle\" tests=\"");
+  PutNumber(xml, ran + leftOut);
+  Put(xml, "\" failures=\"");
+  PutNumber(xml, failed);
+  Put(xml, "\" skipped=\"");
+  PutNumber(xml, leftOut);
+  Put(xml, "\">\n");
+  for (DWORD i = 0; i < cases.length && xml.length < xml.room; ++i) {
+    xml.data[xml.length++] = cases.data[i];
+  }
+  Put(xml, "  </testsuite>\n</testsuites>\n");
+  WriteWhole(In(results, L"plainsh-tests.xml", path), xml.data, xml.length);
+
+  PutNumber(summary, ran);
+  Put(summary, " parts ran, ");
+  PutNumber(summary, failed);
+  Put(summary, " failed; ");
+  PutNumber(summary, leftOut);
+  Put(summary, " not run\r\n");
+  WriteWhole(In(results, L"summary.txt", path), summary.data, summary.length);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), summary.data, summary.length,
+            &written, nullptr);
+}
+
+}  // namespace
+
+#if defined(__i386__)
+// Windows may start a 32-bit program with its stack aligned to 4 bytes only.
+#define RUNNER_ENTRY_STACK __attribute__((force_align_arg_pointer))
+#else
+#define RUNNER_ENTRY_STACK
+#endif
+
+extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
+  if (!FindBundle()) {
+    ExitProcess(2);
+  }
+  ReadArguments();
+  if (!results[0]) {
+    In(bundle, L"results\\", results);
+  }
+  static wchar_t work[PATH_SIZE];
+  CreateDirectoryW(results, nullptr);
+  CreateDirectoryW(In(results, L"work", work), nullptr);
+  ReadMachine();
+  Put(summary, "plainsh's tests on ");
+  PutWide(summary, machine);
+  Put(summary, " Windows, ANSI code page ");
+  PutNumber(summary, codePage);
+  Put(summary, system32Writable ? ", System32 writable\r\n"
+                                : ", System32 not writable\r\n");
+  ImageParts(L"i386", false);
+  ImageParts(L"x64", true);
+  Arm64Parts();
+  HostParts();
+  PythonPart();
+  WriteReports();
+  ExitProcess(failed ? 1 : 0);
+}
