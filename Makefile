@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 
 PRESETS = host sanitize win32 win32-clang x64 x64-clang
 
-.PHONY: build test demo fuzz dist bench clean $(PRESETS:%=test-%) \
+.PHONY: build test demo fuzz dist bundle bench clean $(PRESETS:%=test-%) \
   build-x86 build-arm64 build-x86-packages test-packages
 
 # Without the tests, so without their host programs or a registry: the
@@ -81,6 +81,16 @@ dist:
 	@scripts/bootstrap.sh dist
 	cmake --preset release
 	cmake --build --preset release --target dist --parallel $(JOBS)
+
+# The test bundle, dist/plainsh-RELEASE-tests.zip: the released images with
+# their tests for a Windows machine, which need no toolchain there
+# (docs/development.md). The i386 GCC test tree writes it, with what the
+# tests need.
+bundle: test-packages
+	cmake --preset win32
+	cmake --build --preset win32 --target test_bundle --parallel $(JOBS)
+	mkdir -p dist
+	cp build/win32/tests/bundle/plainsh-*-tests.zip dist/
 
 bench:
 	@scripts/bootstrap.sh bench

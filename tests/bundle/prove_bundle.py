@@ -91,11 +91,15 @@ def unpack(args, prefix):
     return drive, folder
 
 
+# What Wine and its roots' scripts need of this side's environment, which
+# Wine hands on to every Windows program: nothing else of it goes in.
+KEPT = ("PATH", "HOME", "USER", "LOGNAME", "LANG", "LC_ALL", "TMPDIR")
+
+
 def run(args, prefix, words, log):
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+    env = {name: os.environ[name] for name in KEPT if name in os.environ}
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", PLAINSH_WINE_BINDS="")
-    for variable in ("WINEARCH", "DISPLAY", "WINEPATH"):
-        env.pop(variable, None)
     if args.node:
         env["WINEPATH"] = "C:\\node"
     # Wine's services hold a pipe open after the program: files only.
@@ -143,7 +147,7 @@ def check(args, results, status):
                 problems.append(f"{part} was not asked for, but is in the summary")
             continue
         if args.swap:
-            want = "FAILED" if part == args.swap else state
+            want = "FAILED" if part.split(".")[0] == args.swap else state
         else:
             want = "passed" if part in PASSING[args.windows] else "not run"
         if state != want:
@@ -173,8 +177,11 @@ def main():
     parser.add_argument("--swap")
     parser.add_argument("--only", default="")
     args = parser.parse_args()
+    for path in ("source", "bundle", "work", "node", "root"):
+        if getattr(args, path):
+            setattr(args, path, getattr(args, path).resolve())
     name = args.windows + (f"-swap-{args.swap}" if args.swap else "")
-    prefix = args.work.resolve() / name
+    prefix = args.work / name
     args.work.mkdir(parents=True, exist_ok=True)
     make_prefix(args, prefix)
     drive, folder = unpack(args, prefix)
@@ -188,6 +195,13 @@ def main():
             print(line)
     results = drive / folder / "results"
     problems = check(args, results, status)
+    # Each start that the platform failed and a test made again, as the
+    # runner's summary says it (shown above), once more in the words that
+    # make test's closing report collects.
+    for line in (results / "summary.txt").read_text(encoding="utf-8").splitlines() \
+            if (results / "summary.txt").exists() else []:
+        if line.startswith("retried "):
+            print("plainsh-retry: " + line.split(": ", 1)[1])
     # The same Windows, a moment later: no program of it finds drive Z:.
     if run(args, prefix, ["cmd", "/c", "if exist Z:\\ exit 7"], args.work / f"{name}-z.log") == 7:
         problems.append("a program finds drive Z:")

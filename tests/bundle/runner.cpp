@@ -273,6 +273,40 @@ void LeftOutOf(wchar_t const *const part, wchar_t const *const tests,
   SayLine("left out ", part, line);
 }
 
+// The lines of a part's log that say a start that the platform failed was
+// made once more, "plainsh-retry: WHY", as `retried` lines of the summary:
+// a part that passed so says what it needed.
+void SayRetries(wchar_t const *const part, wchar_t const *const log) {
+  static char data[REPORT_SIZE];
+  Bytes text = {data, REPORT_SIZE - 1, 0};
+  ReadWhole(log, text);
+  char const mark[] = "plainsh-retry: ";
+  DWORD const markLength = sizeof mark - 1;
+  for (DWORD at = 0; at + markLength <= text.length; ++at) {
+    DWORD same = 0;
+    while (same < markLength && data[at + same] == mark[same]) {
+      ++same;
+    }
+    if (same < markLength) {
+      continue;
+    }
+    DWORD end = at + markLength;
+    while (end < text.length && data[end] != '\r' && data[end] != '\n') {
+      ++end;
+    }
+    Put(summary, "retried  ");
+    PutWide(summary, part);
+    Put(summary, ": ");
+    Bytes line = {data + at + markLength, end - at - markLength,
+                  end - at - markLength};
+    for (DWORD i = 0; i < line.length && summary.length < summary.room; ++i) {
+      summary.data[summary.length++] = line.data[i];
+    }
+    Put(summary, "\r\n");
+    at = end;
+  }
+}
+
 // Starts PROGRAM with LINE, standard input empty and output and errors
 // into LOG, and waits for it. False if it could not start, with the error.
 bool RunLogged(wchar_t const *const program, wchar_t const *const line,
@@ -393,6 +427,7 @@ void RunGtest(wchar_t const *const part, wchar_t const *const image,
     Add(said, L".xml");
   }
   Ran(part, started && status == 0 && Exists(xml), what);
+  SayRetries(part, log);
 }
 
 // The x86 or x64 image's tests, where this Windows runs its programs.
@@ -883,6 +918,7 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
     Add(said, L".xml");
   }
   Ran(part, started && !status && Exists(xml), what);
+  SayRetries(part, log);
 }
 
 void HostParts() {

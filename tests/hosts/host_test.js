@@ -3,6 +3,9 @@
 // their script shell setting, plainsh's npm package installed as a dev
 // dependency. Run by the Windows node.exe under Wine:
 //   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [CLI PACKAGE FIXTURES]
+// (or on real Windows by the test bundle's runner, which also sets
+// PLAINSH_TEST_JUNIT, a file for the cases' results as JUnit XML, and
+// PLAINSH_TEST_SUITE, their suite's name there).
 // CASE is NODE.NAME or MANAGER.NAME, where MANAGER is a key of MANAGERS
 // (npm, npm11, pnpm12, ...): CLI is that manager's program, a script that
 // this node.exe runs or a Windows program of its own.
@@ -132,11 +135,20 @@ function execSync(command) {
 // script's console still holding the pipes): such a run is ended after a
 // time and fails its test, rather than hanging the suite. Every run here
 // takes seconds.
+// A manager whose own start of the script's shell Wine failed says so in
+// Node.js's words for it, `Error: spawn UNKNOWN` (see startFailed), seen
+// with yarn 1 under arm64 Wine: nothing of the script ran, so the command
+// is made once more, and said.
 const HUNG_AFTER_MS = 300000;
 function runCli(cli, args, options) {
   const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
-  const result = startOnceMore(`${path.basename(cli)} ${args.join(' ')}`,
-    () => childProcess.spawnSync(program, words, { ...options, windowsHide: true, timeout: HUNG_AFTER_MS }));
+  const what = `${path.basename(cli)} ${args.join(' ')}`;
+  const start = () => childProcess.spawnSync(program, words, { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
+  let result = startOnceMore(what, start);
+  if (result.status !== 0 && /Error: spawn UNKNOWN/.test(`${result.stdout}${result.stderr}`)) {
+    console.log(`plainsh-retry: ${what.slice(0, 60)}: the manager said "Error: spawn UNKNOWN"`);
+    result = startOnceMore(what, start);
+  }
   if (result.error && result.error.code === 'ETIMEDOUT') {
     console.log(`FAILED: ${path.basename(cli)} ${args.join(' ')} had not ended after ${HUNG_AFTER_MS} ms`);
   }
@@ -291,9 +303,11 @@ function addPackage(name, folder) {
 }
 
 // The image for this Windows, relative to the project: what a project's
-// config names.
+// config names. An ia32 Node.js on 64-bit Windows gets the x64 image, an
+// arm64 one the arm64 image, which is the one that arm64 Wine can run.
 const WINDOWS_64 = process.arch === 'x64' || Boolean(process.env.PROCESSOR_ARCHITEW6432);
-const RELATIVE_IMAGE = `node_modules\\plainsh\\${WINDOWS_64 ? 'x64' : 'i386'}\\plainsh.exe`;
+const RELATIVE_FOLDER = process.arch === 'arm64' ? 'arm64' : WINDOWS_64 ? 'x64' : 'i386';
+const RELATIVE_IMAGE = `node_modules\\plainsh\\${RELATIVE_FOLDER}\\plainsh.exe`;
 // The recipe's line, the same on every machine of a team: npm, yarn 1 (in
 // .npmrc) and pnpm put in PROCESSOR_ARCHITECTURE, which every Windows
 // process has, x86, AMD64 or ARM64; the package has a folder of each name

@@ -55,12 +55,14 @@ std::string Ansi(std::wstring const &text) {
   return bytes;
 }
 
-// Whether Wine failed the host's start of plainsh, as Wine 10 was seen to
-// now and then under load: ucrtbase's _wpopen with EINVAL, or CreateProcess
-// with ERROR_INTERNAL_ERROR. plainsh has not run, so that run says nothing
-// of it.
+// Whether Wine failed the host's start of plainsh, as Wine was seen to now
+// and then under load: CreateProcess with ERROR_INTERNAL_ERROR, which the
+// runtimes report as EINVAL, from _wpopen and (seen with Wine 8, several
+// prefixes busy) from system(). plainsh has not run, so that run says
+// nothing of it.
 bool StartFailed(std::string const &report) {
-  return report == "no pipe, errno 22" || report == "failed 1359";
+  return report == "no pipe, errno 22" || report == "status -1, errno 22" ||
+         report == "failed 1359";
 }
 
 // The host is told ComSpec and the text through its environment, which
