@@ -31,13 +31,14 @@ sets[bench]="${sets[demo]} wine64 g++ libbenchmark-dev"
 # The host tests and fuzz targets, built with clang and its fuzzer runtime.
 sets[fuzz]="cmake make clang libclang-rt-14-dev googletest"
 # Everything: every preset's tests and static checks (shellcheck, and
-# pyflakes for the Python), the host programs' fetch (npm), and Wine 10 in
+# pyflakes for the Python), the workflows' check (python3-yaml), the host
+# programs' fetch (npm), and Wine 10 in
 # root file systems of its own, one of them for arm64 (arch-test tells
 # mmdebstrap that qemu runs its programs; mount, on most machines already,
 # mounts their namespace's binfmt_misc).
 sets[test]="${sets[dist]} ${sets[bench]} ${sets[fuzz]} libgtest-dev
-  clang-format clang-tidy cppcheck shellcheck pyflakes3 jq git mmdebstrap
-  bubblewrap arch-test mount"
+  clang-format clang-tidy cppcheck shellcheck pyflakes3 python3-yaml jq git
+  mmdebstrap bubblewrap arch-test mount"
 
 now=
 if [ "${1:-}" = --now ]; then

@@ -22,7 +22,7 @@ tidy)
   # All three passes share the cores, the test sources (the slowest) first.
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
-    tests/win32/*.cpp tests/arm64/*.cpp bench/bench_*.cpp)
+    tests/win32/*.cpp tests/arm64/*.cpp tests/bundle/*.cpp bench/bench_*.cpp)
   # The Windows tests' tables, which their build writes.
   tables=$build/static-checks-tables
   mkdir -p "$tables"

@@ -116,8 +116,8 @@ void RunCase(DWORD const n) {
   startup.hStdOutput = Open(CasePath(n, L".out"), GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdError = Open(CasePath(n, L".err"), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION child;
-  if (CreateProcessW(Program(), line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &child)) {
+  if (CreateProcessW(Program(), line, nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &child)) {
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(child.hProcess, &status);

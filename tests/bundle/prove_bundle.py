@@ -16,7 +16,10 @@ program started afterwards must find no drive Z:.
 
 With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
 that folder's test child: the runner must fail, with that image's part
-FAILED. --only hands the runner its /only.
+FAILED. With --code-page-932, Wine gives the prefix the Japanese code page
+(LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
+host tests, whose texts are for code page 1252, must be named as not run.
+--only hands the runner its /only.
 """
 import argparse
 import os
@@ -102,6 +105,8 @@ def run(args, prefix, words, log):
                WINEDLLOVERRIDES="mscoree,mshtml=", PLAINSH_WINE_BINDS="")
     if args.node:
         env["WINEPATH"] = "C:\\node"
+    if args.code_page_932:
+        env["LC_ALL"] = "ja_JP.UTF-8"
     # Wine's services hold a pipe open after the program: files only.
     with open(log, "wb") as output:
         return subprocess.run(wine_command(args) + ["wine"] + words, env=env,
@@ -149,7 +154,11 @@ def check(args, results, status):
         if args.swap:
             want = "FAILED" if part.split(".")[0] == args.swap else state
         else:
-            want = "passed" if part in PASSING[args.windows] else "not run"
+            passing = PASSING[args.windows]
+            if args.code_page_932:
+                # The host tests' texts are for code page 1252: not run.
+                passing = [f"{image}.cp932" for image in passing if image in ("i386", "x64")]
+            want = "passed" if part in passing else "not run"
         if state != want:
             problems.append(f"{part}: {state or 'not in the summary'}, want {want}: {what}")
         elif state == "not run" and not what:
@@ -176,11 +185,13 @@ def main():
     parser.add_argument("--root", type=pathlib.Path)
     parser.add_argument("--swap")
     parser.add_argument("--only", default="")
+    parser.add_argument("--code-page-932", action="store_true")
     args = parser.parse_args()
     for path in ("source", "bundle", "work", "node", "root"):
         if getattr(args, path):
             setattr(args, path, getattr(args, path).resolve())
-    name = args.windows + (f"-swap-{args.swap}" if args.swap else "")
+    name = args.windows + (f"-swap-{args.swap}" if args.swap else "") + \
+        ("-cp932" if args.code_page_932 else "")
     prefix = args.work / name
     args.work.mkdir(parents=True, exist_ok=True)
     make_prefix(args, prefix)

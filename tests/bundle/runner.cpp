@@ -32,10 +32,10 @@ void *memcpy(void *const to, void const *const from, size_t const size) {
 
 namespace {
 
-constexpr DWORD PATH_SIZE = 1024;     // UTF-16 code units of a path
-constexpr DWORD LINE_SIZE = 8192;     // of a command line
+constexpr DWORD PATH_SIZE = 1024;       // UTF-16 code units of a path
+constexpr DWORD LINE_SIZE = 8192;       // of a command line
 constexpr DWORD REPORT_SIZE = 1 << 20;  // bytes of a report being written
-constexpr DWORD FILE_SIZE = 1 << 17;  // bytes of a case's file
+constexpr DWORD FILE_SIZE = 1 << 17;    // bytes of a case's file
 constexpr DWORD PART_LIMIT_MS = 45 * 60 * 1000;  // a part that hangs
 
 // A UTF-16 text of fixed room, always ended with a 0.
@@ -90,9 +90,9 @@ void Put(Bytes &to, char const *const text) {
 }
 
 void PutWide(Bytes &to, wchar_t const *const text) {
-  int const got = WideCharToMultiByte(
-      CP_UTF8, 0, text, -1, to.data + to.length,
-      static_cast<int>(to.room - to.length), nullptr, nullptr);
+  int const got = WideCharToMultiByte(CP_UTF8, 0, text, -1, to.data + to.length,
+                                      static_cast<int>(to.room - to.length),
+                                      nullptr, nullptr);
   if (got > 0) {
     to.length += static_cast<DWORD>(got) - 1;  // not the ending 0
   }
@@ -135,24 +135,24 @@ void PutEscapedWide(Bytes &to, wchar_t const *const text) {
 
 bool WriteWhole(wchar_t const *const path, char const *const data,
                 DWORD const length) {
-  HANDLE const file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ,
-                                  nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE const file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
   DWORD written = 0;
-  bool const wrote = WriteFile(file, data, length, &written, nullptr) &&
-                     written == length;
+  bool const wrote =
+      WriteFile(file, data, length, &written, nullptr) && written == length;
   return CloseHandle(file) && wrote;
 }
 
 // The file's bytes into `to`; false if it cannot be read or is too long.
 bool ReadWhole(wchar_t const *const path, Bytes &to) {
   to.length = 0;
-  HANDLE const file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+  HANDLE const file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -329,9 +329,8 @@ bool RunLogged(wchar_t const *const program, wchar_t const *const line,
   Add(copy, line);
   PROCESS_INFORMATION child;
   bool const started = output != INVALID_HANDLE_VALUE &&
-                       CreateProcessW(program, writable, nullptr, nullptr,
-                                      TRUE, 0, nullptr, nullptr, &startup,
-                                      &child);
+                       CreateProcessW(program, writable, nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &startup, &child);
   error = started ? 0 : GetLastError();
   CloseHandle(input);
   CloseHandle(output);
@@ -430,6 +429,21 @@ void RunGtest(wchar_t const *const part, wchar_t const *const image,
   SayRetries(part, log);
 }
 
+// The tests whose texts are for the ANSI code page 1252, where a text's
+// é is a character of it, as the host tests' and Python's are: elsewhere
+// they are left out.
+wchar_t const *const FOR_CODE_PAGE_1252[] = {
+    L"Unicode.AnsiHostLosesNothing",
+    L"Unicode.WithoutTheManifestTheCodePageReplaces",
+    L"RuntimeSystem.CommandWrittenAsOneQuotedArgumentArrivesExactly",
+    L"RuntimePopen.CommandWrittenAsOneQuotedArgumentArrivesExactly",
+};
+
+void AddNotCodePage1252(Wide &reason) {
+  Add(reason, L"its texts are for the ANSI code page 1252; this Windows has ");
+  AddNumber(reason, codePage);
+}
+
 // The x86 or x64 image's tests, where this Windows runs its programs.
 void ImageParts(wchar_t const *const image, bool const x64) {
   static wchar_t reasonText[LINE_SIZE];
@@ -464,20 +478,22 @@ void ImageParts(wchar_t const *const image, bool const x64) {
       LeftOutOf(image, L"Wow64.*", L"this Windows is 32-bit");
     }
     if (!system32Writable) {
-      wchar_t const *const test = x64 ? L"X64.System32IsTheSixtyFourBitFolder"
-                                      : L"Wow64.System32IsRedirectedAndSysnativeIsNot";
+      wchar_t const *const test =
+          x64 ? L"X64.System32IsTheSixtyFourBitFolder"
+              : L"Wow64.System32IsRedirectedAndSysnativeIsNot";
       Add(filter, L":");
       Add(filter, test);
       LeftOutOf(image, test,
                 L"System32 cannot be written here: run as an administrator");
     }
     if (codePage != 1252) {
-      Add(filter, L":Unicode.WithoutTheManifestTheCodePageReplaces");
       Clear(reason);
-      Add(reason, L"its texts are for the ANSI code page 1252; this Windows has ");
-      AddNumber(reason, codePage);
-      LeftOutOf(image, L"Unicode.WithoutTheManifestTheCodePageReplaces",
-                reasonText);
+      AddNotCodePage1252(reason);
+      for (wchar_t const *const test : FOR_CODE_PAGE_1252) {
+        Add(filter, L":");
+        Add(filter, test);
+        LeftOutOf(image, test, reasonText);
+      }
     }
     RunGtest(image, image, filterText, nullptr, nullptr);
   }
@@ -638,9 +654,8 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
   Add(logName, part);
   Add(logName, L".log");
   DWORD status = 0, error = 0;
-  bool const started =
-      RunLogged(In(bundle, L"arm64\\test_launcher.exe", path), line, log,
-                status, error);
+  bool const started = RunLogged(In(bundle, L"arm64\\test_launcher.exe", path),
+                                 line, log, status, error);
   if (copied) {
     DeleteFileW(native);
   }
@@ -670,18 +685,21 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
     if (!system32Writable &&
         Exists(CaseFile(folder, n, L".native-only", path))) {
       ++skipped;
-      Put(tests, "\">\n      <skipped message=\"System32 cannot be written "
-                 "here: run as an administrator\"/>\n    </testcase>\n");
+      Put(tests,
+          "\">\n      <skipped message=\"System32 cannot be written "
+          "here: run as an administrator\"/>\n    </testcase>\n");
       continue;
     }
     bool const inSystem32 = Exists(CaseFile(folder, n, L".system32", path));
     Bytes why = {whyData, FILE_SIZE, 0};
     // Each part is held against its own, so that a failure says all.
-    bool const sameStatus = SameAsWanted(folder, n, L"status", nullptr, 0, false, why);
-    bool const sameOut = SameAsWanted(folder, n, L"out", prefix,
-                                  inSystem32 ? prefixBytes.length : 0,
-                                  inSystem32, why);
-    bool const sameErr = SameAsWanted(folder, n, L"err", nullptr, 0, false, why);
+    bool const sameStatus =
+        SameAsWanted(folder, n, L"status", nullptr, 0, false, why);
+    bool const sameOut =
+        SameAsWanted(folder, n, L"out", prefix,
+                     inSystem32 ? prefixBytes.length : 0, inSystem32, why);
+    bool const sameErr =
+        SameAsWanted(folder, n, L"err", nullptr, 0, false, why);
     bool const passed = sameStatus && sameOut && sameErr;
     if (passed) {
       Put(tests, "\"/>\n");
@@ -694,8 +712,9 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
   }
   static char xmlData[REPORT_SIZE];
   Bytes xml = {xmlData, REPORT_SIZE, 0};
-  Put(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
-           "  <testsuite name=\"");
+  Put(xml,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+      "  <testsuite name=\"");
   PutEscapedWide(xml, part);
   Put(xml, "\" tests=\"");
   PutNumber(xml, count);
@@ -839,7 +858,8 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
                  wchar_t const *const part, wchar_t const *const manager,
                  wchar_t const *const cli) {
   static wchar_t line[LINE_SIZE];
-  static wchar_t work[PATH_SIZE], xml[PATH_SIZE], log[PATH_SIZE], path[PATH_SIZE];
+  static wchar_t work[PATH_SIZE], xml[PATH_SIZE], log[PATH_SIZE],
+      path[PATH_SIZE];
   static wchar_t package[PATH_SIZE];
   Wide text = {line, LINE_SIZE, 0};
   Add(text, L"node.exe \"");
@@ -935,7 +955,9 @@ void HostParts() {
   wchar_t const *const image = found ? ImageFor(node) : nullptr;
   static wchar_t reasonText[LINE_SIZE];
   Wide reason = {reasonText, LINE_SIZE, 0};
-  if (!found) {
+  if (codePage != 1252) {
+    AddNotCodePage1252(reason);
+  } else if (!found) {
     Add(reason, L"no node.exe on PATH");
   } else if (!image) {
     Add(reason, node);
@@ -961,17 +983,26 @@ void PythonPart() {
   if (!Asked(part)) {
     return;
   }
-  static wchar_t python[PATH_SIZE], log[PATH_SIZE], path[PATH_SIZE], xml[PATH_SIZE];
+  static wchar_t python[PATH_SIZE], log[PATH_SIZE], path[PATH_SIZE],
+      xml[PATH_SIZE];
   wchar_t *file = nullptr;
-  if (!SearchPathW(nullptr, L"python.exe", nullptr, PATH_SIZE, python,
-                   &file)) {
+  if (codePage != 1252) {
+    static wchar_t why[LINE_SIZE];
+    Wide text = {why, LINE_SIZE, 0};
+    AddNotCodePage1252(text);
+    NotRun(part, why);
+    return;
+  }
+  if (!SearchPathW(nullptr, L"python.exe", nullptr, PATH_SIZE, python, &file)) {
     NotRun(part, L"no python.exe on PATH");
     return;
   }
   DWORD status = 0, error = 0;
   In(results, L"work\\python-probe.log", log);
-  if (!RunLogged(python, L"python.exe -c \"import sys; sys.exit(sys.platform != 'win32')\"",
-                 log, status, error) ||
+  if (!RunLogged(
+          python,
+          L"python.exe -c \"import sys; sys.exit(sys.platform != 'win32')\"",
+          log, status, error) ||
       status) {
     static wchar_t why[LINE_SIZE];
     Wide text = {why, LINE_SIZE, 0};
@@ -1080,10 +1111,9 @@ void ReadMachine() {
   NativeSystemFolder(probe);
   Wide path = {probe, PATH_SIZE, static_cast<DWORD>(lstrlenW(probe))};
   Add(path, L"plainsh-test-probe.tmp");
-  HANDLE const file =
-      CreateFileW(probe, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                  nullptr);
+  HANDLE const file = CreateFileW(
+      probe, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   system32Writable = file != INVALID_HANDLE_VALUE;
   if (system32Writable) {
     CloseHandle(file);
@@ -1094,8 +1124,9 @@ void WriteReports() {
   static wchar_t path[PATH_SIZE];
   static char xmlData[REPORT_SIZE];
   Bytes xml = {xmlData, REPORT_SIZE, 0};
-  Put(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
-           "  <testsuite name=\"bundle\" tests=\"");
+  Put(xml,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+      "  <testsuite name=\"bundle\" tests=\"");
   PutNumber(xml, ran + leftOut);
   Put(xml, "\" failures=\"");
   PutNumber(xml, failed);
