@@ -196,7 +196,7 @@ def main():
     args.work.mkdir(parents=True, exist_ok=True)
     make_prefix(args, prefix)
     drive, folder = unpack(args, prefix)
-    log = args.work / f"{name}.log"
+    log = args.work / f"{name}-run.log"  # PREFIX.log is wine-prefix.sh's
     words = ["cmd", "/c", f"C:\\{folder}\\run-tests.cmd"]
     if args.only:
         words += ["/only", args.only]
