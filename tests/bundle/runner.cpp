@@ -368,6 +368,30 @@ bool Starts(wchar_t const *const folder, Wide &why) {
   return false;
 }
 
+// How a part's program ended, after what it was in `said`, in the summary
+// and plainsh-tests.xml: it passed if it ended with 0 and wrote its JUnit
+// XML.
+void Ended(wchar_t const *const part, Wide &said, bool const started,
+           DWORD const error, DWORD const status, wchar_t const *const xml,
+           wchar_t const *const log) {
+  if (!started) {
+    Add(said, L": it did not start: error ");
+    AddNumber(said, error);
+  } else if (status != 0 || !Exists(xml)) {
+    Add(said, L": status ");
+    AddNumber(said, status);
+    Add(said, L", in ");
+    Add(said, part);
+    Add(said, L".log and .xml");
+  } else {
+    Add(said, L": ");
+    Add(said, part);
+    Add(said, L".xml");
+  }
+  Ran(part, started && status == 0 && Exists(xml), said.text);
+  SayRetries(part, log);
+}
+
 // A gtest program of the bundle: IMAGE\plainsh_win32_tests.exe, with the
 // filter, and the variable set while it runs (NAME=VALUE, or none).
 void RunGtest(wchar_t const *const part, wchar_t const *const image,
@@ -411,22 +435,7 @@ void RunGtest(wchar_t const *const part, wchar_t const *const image,
   Add(said, image);
   Add(said, L"\\plainsh_win32_tests.exe --gtest_filter=");
   Add(said, filter);
-  if (!started) {
-    Add(said, L": it did not start: error ");
-    AddNumber(said, error);
-  } else if (status != 0 || !Exists(xml)) {
-    Add(said, L": status ");
-    AddNumber(said, status);
-    Add(said, L", in ");
-    Add(said, part);
-    Add(said, L".log and .xml");
-  } else {
-    Add(said, L": ");
-    Add(said, part);
-    Add(said, L".xml");
-  }
-  Ran(part, started && status == 0 && Exists(xml), what);
-  SayRetries(part, log);
+  Ended(part, said, started, error, status, xml, log);
 }
 
 // The tests whose texts are for the ANSI code page 1252, where a text's
@@ -508,6 +517,30 @@ void ImageParts(wchar_t const *const image, bool const x64) {
       NotRun(part, reasonText);
     }
   }
+}
+
+// A JUnit XML file of one test suite, whose test cases are written.
+void WriteSuite(wchar_t const *const path, wchar_t const *const name,
+                DWORD const tests, DWORD const failures, DWORD const skipped,
+                Bytes const &testCases) {
+  static char data[REPORT_SIZE];
+  Bytes xml = {data, REPORT_SIZE, 0};
+  Put(xml,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+      "  <testsuite name=\"");
+  PutEscapedWide(xml, name);
+  Put(xml, "\" tests=\"");
+  PutNumber(xml, tests);
+  Put(xml, "\" failures=\"");
+  PutNumber(xml, failures);
+  Put(xml, "\" skipped=\"");
+  PutNumber(xml, skipped);
+  Put(xml, "\">\n");
+  for (DWORD i = 0; i < testCases.length && xml.length < xml.room; ++i) {
+    xml.data[xml.length++] = testCases.data[i];
+  }
+  Put(xml, "  </testsuite>\n</testsuites>\n");
+  WriteWhole(path, xml.data, xml.length);
 }
 
 char wantData[FILE_SIZE], gotData[FILE_SIZE];
@@ -710,28 +743,11 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
       Put(tests, "\"/>\n    </testcase>\n");
     }
   }
-  static char xmlData[REPORT_SIZE];
-  Bytes xml = {xmlData, REPORT_SIZE, 0};
-  Put(xml,
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
-      "  <testsuite name=\"");
-  PutEscapedWide(xml, part);
-  Put(xml, "\" tests=\"");
-  PutNumber(xml, count);
-  Put(xml, "\" failures=\"");
-  PutNumber(xml, failures);
-  Put(xml, "\" skipped=\"");
-  PutNumber(xml, skipped);
-  Put(xml, "\">\n");
-  for (DWORD i = 0; i < tests.length && xml.length < xml.room; ++i) {
-    xml.data[xml.length++] = tests.data[i];
-  }
-  Put(xml, "  </testsuite>\n</testsuites>\n");
   Wide xmlName = {path, PATH_SIZE, 0};
   Add(xmlName, results);
   Add(xmlName, part);
   Add(xmlName, L".xml");
-  WriteWhole(path, xml.data, xml.length);
+  WriteSuite(path, part, count, failures, skipped, tests);
 
   static wchar_t what[LINE_SIZE];
   Wide said = {what, LINE_SIZE, 0};
@@ -923,22 +939,7 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Add(said, L" with the ");
   Add(said, image);
   Add(said, L" image");
-  if (!started) {
-    Add(said, L": it did not start: error ");
-    AddNumber(said, error);
-  } else if (status) {
-    Add(said, L": status ");
-    AddNumber(said, status);
-    Add(said, L", in ");
-    Add(said, part);
-    Add(said, L".log and .xml");
-  } else {
-    Add(said, L": ");
-    Add(said, part);
-    Add(said, L".xml");
-  }
-  Ran(part, started && !status && Exists(xml), what);
-  SayRetries(part, log);
+  Ended(part, said, started, error, status, xml, log);
 }
 
 void HostParts() {
@@ -1030,14 +1031,7 @@ void PythonPart() {
   static wchar_t what[LINE_SIZE];
   Wide said = {what, LINE_SIZE, 0};
   Add(said, python);
-  if (!started) {
-    Add(said, L": it did not start: error ");
-    AddNumber(said, error);
-  } else {
-    Add(said, status ? L": it failed, in hosts.python.log and .xml"
-                     : L": hosts.python.xml");
-  }
-  Ran(part, started && !status && Exists(xml), what);
+  Ended(part, said, started, error, status, xml, log);
 }
 
 // The bundle's folder, above the runner's own: BUNDLE\runner\MACHINE\.
@@ -1122,22 +1116,8 @@ void ReadMachine() {
 
 void WriteReports() {
   static wchar_t path[PATH_SIZE];
-  static char xmlData[REPORT_SIZE];
-  Bytes xml = {xmlData, REPORT_SIZE, 0};
-  Put(xml,
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
-      "  <testsuite name=\"bundle\" tests=\"");
-  PutNumber(xml, ran + leftOut);
-  Put(xml, "\" failures=\"");
-  PutNumber(xml, failed);
-  Put(xml, "\" skipped=\"");
-  PutNumber(xml, leftOut);
-  Put(xml, "\">\n");
-  for (DWORD i = 0; i < cases.length && xml.length < xml.room; ++i) {
-    xml.data[xml.length++] = cases.data[i];
-  }
-  Put(xml, "  </testsuite>\n</testsuites>\n");
-  WriteWhole(In(results, L"plainsh-tests.xml", path), xml.data, xml.length);
+  WriteSuite(In(results, L"plainsh-tests.xml", path), L"bundle", ran + leftOut,
+             failed, leftOut, cases);
 
   PutNumber(summary, ran);
   Put(summary, " parts ran, ");
