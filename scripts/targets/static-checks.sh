@@ -70,10 +70,14 @@ python)
   ;;
 cppcheck)
   # Plain loops are the house style, so its advice to use algorithms is off.
+  # The bundle's runner fills its buffers through the records that point at
+  # them, which cppcheck takes for buffers never written.
   cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ \
     --enable=warning,style,performance,portability --inline-suppr \
     --library=googletest --suppress=missingIncludeSystem \
-    --suppress=useStlAlgorithm -Isrc src fuzz examples tests
+    --suppress=useStlAlgorithm \
+    --suppress=unassignedVariable:tests/bundle/runner.cpp -Isrc src fuzz \
+    examples tests
   echo "cppcheck: clean"
   ;;
 *)

@@ -876,7 +876,6 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   static wchar_t line[LINE_SIZE];
   static wchar_t work[PATH_SIZE], xml[PATH_SIZE], log[PATH_SIZE],
       path[PATH_SIZE];
-  static wchar_t package[PATH_SIZE];
   Wide text = {line, LINE_SIZE, 0};
   Add(text, L"node.exe \"");
   Add(text, In(bundle, L"hosts\\host_test.js", path));
@@ -902,6 +901,7 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Add(text, work);
   Add(text, L"\"");
   if (manager) {
+    static wchar_t package[PATH_SIZE];
     if (!FindOne(L"hosts\\package\\", L"plainsh-*.tgz", package)) {
       NotRun(part, L"the bundle has no package in hosts\\package");
       return;
