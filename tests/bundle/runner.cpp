@@ -4,10 +4,11 @@
 //   plainsh-test-runner.exe [RESULTS] [/only PART,...]
 // RESULTS (the folder `results` beside run-tests.cmd unless given) receives
 // each part's JUnit XML and log, plainsh-tests.xml with one test case a
-// part, and summary.txt, which is also written to standard output. The exit
-// status is 0 if every part that ran passed, 1 if one failed, 2 if the
-// bundle is not whole. Built for i386 and for arm64, with no C runtime, as
-// the arm64 test programs are.
+// part, and summary.txt, whose lines also go to standard output as each part
+// ends. The exit status is 0 if every part that ran passed, 1 if one
+// failed, 2 if the bundle is not whole or the results cannot be written.
+// Built for i386 and for arm64, with no C runtime, as the arm64 test
+// programs are.
 #include <windows.h>
 
 extern "C" {
@@ -225,6 +226,16 @@ bool Asked(wchar_t const *const part) {
   return false;
 }
 
+// The summary's lines not yet on the console, written there: each part's
+// as it ends.
+DWORD shown = 0;
+void ShowSummary() {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), summary.data + shown,
+            summary.length - shown, &written, nullptr);
+  shown = summary.length;
+}
+
 void SayLine(char const *const head, wchar_t const *const part,
              wchar_t const *const text) {
   Put(summary, head);
@@ -232,6 +243,7 @@ void SayLine(char const *const head, wchar_t const *const part,
   Put(summary, ": ");
   PutWide(summary, text);
   Put(summary, "\r\n");
+  ShowSummary();
 }
 
 // A part that ran, in the summary and plainsh-tests.xml.
@@ -1125,10 +1137,13 @@ void WriteReports() {
   Put(summary, " failed; ");
   PutNumber(summary, leftOut);
   Put(summary, " not run\r\n");
-  WriteWhole(In(results, L"summary.txt", path), summary.data, summary.length);
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), summary.data, summary.length,
-            &written, nullptr);
+  ShowSummary();
+  if (!WriteWhole(In(results, L"summary.txt", path), summary.data,
+                  summary.length)) {
+    Put(summary, "cannot write summary.txt in the results' folder\r\n");
+    ShowSummary();
+    ExitProcess(2);
+  }
 }
 
 }  // namespace
@@ -1151,6 +1166,13 @@ extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
   static wchar_t work[PATH_SIZE];
   CreateDirectoryW(results, nullptr);
   CreateDirectoryW(In(results, L"work", work), nullptr);
+  if (!Exists(work)) {
+    Put(summary, "cannot make the results' folder ");
+    PutWide(summary, results);
+    Put(summary, "\r\n");
+    ShowSummary();
+    ExitProcess(2);
+  }
   ReadMachine();
   Put(summary, "plainsh's tests on ");
   PutWide(summary, machine);
