@@ -226,6 +226,10 @@ def main():
                 print("\n".join(text.splitlines()[-40:]))
         return 1
     print(f"ok: {name}: the runner's summary is as this Windows wants it")
+    # A prefix with its copies of the bundle and Node.js takes up to 1.3 GB:
+    # one that passed is not kept, one that failed is, to be looked into.
+    for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
+        shutil.rmtree(folder, ignore_errors=True)
     return 0
 
 
