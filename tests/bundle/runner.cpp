@@ -619,26 +619,24 @@ bool SameAsWanted(wchar_t const *const folder, DWORD const n,
 }
 
 // Copies the suite's cases into the results, where the launcher writes
-// what comes of each; true if all are there.
-DWORD CopyCases(wchar_t const *const from, wchar_t const *const to) {
+// what comes of each (a suite with no case there fails).
+void CopyCases(wchar_t const *const from, wchar_t const *const to) {
   CreateDirectoryW(to, nullptr);
   static wchar_t pattern[PATH_SIZE], source[PATH_SIZE], target[PATH_SIZE];
   In(from, L"*", pattern);
   WIN32_FIND_DATAW found;
   HANDLE const search = FindFirstFileW(pattern, &found);
-  DWORD count = 0;
   if (search == INVALID_HANDLE_VALUE) {
-    return 0;
+    return;
   }
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       In(from, found.cFileName, source);
       In(to, found.cFileName, target);
-      count += CopyFileW(source, target, FALSE) ? 1 : 0;
+      CopyFileW(source, target, FALSE);
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  return count;
 }
 
 // The native folder that Windows keeps its programs in, seen from here.
