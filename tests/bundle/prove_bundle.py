@@ -19,6 +19,10 @@ that folder's test child: the runner must fail, with that image's part
 FAILED. With --code-page-932, Wine gives the prefix the Japanese code page
 (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
 host tests, whose texts are for code page 1252, must be named as not run.
+With --read-only-system32, the prefix's System32 (and SysWOW64) are made
+immutable (chattr +i, which needs root; else the proof exits with 77, not
+run), as for a user who is no administrator: the tests that copy a program
+there must be named as left out, and the rest of their parts pass.
 --only hands the runner its /only.
 """
 import argparse
@@ -115,14 +119,27 @@ def run(args, prefix, words, log):
 
 
 def read_summary(path):
-    parts = {}
+    """Each part's state and words, and the `left out` lines' words."""
+    parts, left_out = {}, []
     if not path.exists():
-        return parts
+        return parts, left_out
     for line in path.read_text(encoding="utf-8").splitlines():
-        match = re.match(r"(passed|FAILED|not run) +(\S+): (.*)", line)
-        if match:
+        match = re.match(r"(passed|FAILED|not run|left out) +(\S+): (.*)", line)
+        if match and match[1] == "left out":
+            left_out.append(f"{match[2]}: {match[3]}")
+        elif match:
             parts[match[2]] = (match[1], match[3])
-    return parts
+    return parts, left_out
+
+
+# What a System32 that cannot be written leaves out, on each Windows.
+NOT_ADMINISTRATOR = "System32 cannot be written here: run as an administrator"
+WITHOUT_SYSTEM32 = {
+    "wine8-win64": [f"i386: Wow64.System32IsRedirectedAndSysnativeIsNot: {NOT_ADMINISTRATOR}",
+                    f"x64: X64.System32IsTheSixtyFourBitFolder: {NOT_ADMINISTRATOR}"],
+    "arm64": [],
+}
+WITHOUT_SYSTEM32_SAID = {"arm64": {"arm64.status_and_streams": "13 of 15 cases passed, 2 left out"}}
 
 
 def counts(xml):
@@ -140,7 +157,7 @@ def counts(xml):
 
 
 def check(args, results, status):
-    parts = read_summary(results / "summary.txt")
+    parts, left_out = read_summary(results / "summary.txt")
     problems = []
     if not parts:
         return ["no summary.txt"]
@@ -167,6 +184,13 @@ def check(args, results, status):
             got = counts(results / f"{part}.xml")
             if not got or got[0] == 0 or got[1]:
                 problems.append(f"{part}: passed, but its XML says {got}")
+    if args.read_only_system32:
+        for line in WITHOUT_SYSTEM32.get(args.windows, []):
+            if line not in left_out:
+                problems.append(f"no line `left out {line}`")
+        for part, said in WITHOUT_SYSTEM32_SAID.get(args.windows, {}).items():
+            if said not in parts.get(part, ("", ""))[1]:
+                problems.append(f"{part} does not say {said!r}: {parts.get(part)}")
     want_status = 1 if args.swap else 0
     if status != want_status:
         problems.append(f"run-tests.cmd ended with {status}, want {want_status}")
@@ -186,12 +210,17 @@ def main():
     parser.add_argument("--swap")
     parser.add_argument("--only", default="")
     parser.add_argument("--code-page-932", action="store_true")
+    parser.add_argument("--read-only-system32", action="store_true")
     args = parser.parse_args()
     for path in ("source", "bundle", "work", "node", "root"):
         if getattr(args, path):
             setattr(args, path, getattr(args, path).resolve())
     name = args.windows + (f"-swap-{args.swap}" if args.swap else "") + \
-        ("-cp932" if args.code_page_932 else "")
+        ("-cp932" if args.code_page_932 else "") + \
+        ("-read-only-system32" if args.read_only_system32 else "")
+    if args.read_only_system32 and os.geteuid() != 0:
+        print("not run: chattr +i, which makes System32 read-only for Wine, needs root")
+        return 77
     prefix = args.work / name
     args.work.mkdir(parents=True, exist_ok=True)
     make_prefix(args, prefix)
@@ -200,7 +229,15 @@ def main():
     words = ["cmd", "/c", f"C:\\{folder}\\run-tests.cmd"]
     if args.only:
         words += ["/only", args.only]
-    status = run(args, prefix, words, log)
+    system = [prefix / "drive_c" / "windows" / folder for folder in ("system32", "syswow64")]
+    system = [folder for folder in system if folder.is_dir()]
+    if args.read_only_system32:
+        subprocess.run(["chattr", "+i"] + [str(folder) for folder in system], check=True)
+    try:
+        status = run(args, prefix, words, log)
+    finally:
+        if args.read_only_system32:
+            subprocess.run(["chattr", "-i"] + [str(folder) for folder in system], check=True)
     for line in log.read_text(errors="replace").splitlines():
         if line != NOISE:
             print(line)
