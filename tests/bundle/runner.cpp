@@ -677,11 +677,11 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
       CopyFileW(In(bundle, L"arm64\\test_child.exe", path), native, FALSE);
   CopyCases(from, folder);
   if (!system32Writable) {
-    // The launcher would start them with no program there.
+    // Those cases are left out: the launcher still starts plainsh for each,
+    // with an empty line, which starts nothing.
     for (DWORD n = 0; Exists(CaseFile(folder, n, L".app", path)); ++n) {
       if (Exists(CaseFile(folder, n, L".native-only", path))) {
-        DeleteFileW(CaseFile(folder, n, L".line", path));
-        WriteWhole(path, "", 0);
+        WriteWhole(CaseFile(folder, n, L".line", path), "", 0);
       }
     }
   }
