@@ -201,6 +201,17 @@ wchar_t const *In(wchar_t const *const folder, wchar_t const *const name,
   return into;
 }
 
+// RESULTS\HEAD followed by TAIL: a part's log or XML (PART, .log), or its
+// work folder (work\, PART).
+wchar_t const *ResultOf(wchar_t const *const head, wchar_t const *const tail,
+                        wchar_t *const into) {
+  Wide path = {into, PATH_SIZE, 0};
+  Add(path, results);
+  Add(path, head);
+  Add(path, tail);
+  return into;
+}
+
 bool Asked(wchar_t const *const part) {
   if (!only[0]) {
     return true;
@@ -309,10 +320,9 @@ void SayRetries(wchar_t const *const part, wchar_t const *const log) {
     Put(summary, "retried  ");
     PutWide(summary, part);
     Put(summary, ": ");
-    Bytes line = {data + at + markLength, end - at - markLength,
-                  end - at - markLength};
-    for (DWORD i = 0; i < line.length && summary.length < summary.room; ++i) {
-      summary.data[summary.length++] = line.data[i];
+    for (DWORD i = at + markLength; i < end && summary.length < summary.room;
+         ++i) {
+      summary.data[summary.length++] = data[i];
     }
     Put(summary, "\r\n");
     at = end;
@@ -415,16 +425,8 @@ void RunGtest(wchar_t const *const part, wchar_t const *const image,
   Add(path, bundle);
   Add(path, image);
   Add(path, L"\\plainsh_win32_tests.exe");
-  Wide name = {log, PATH_SIZE, 0};
-  Add(name, results);
-  Add(name, part);
-  Add(name, L".log");
-  name.text = xml;
-  Clear(name);
-  Add(name, results);
-  Add(name, part);
-  Add(name, L".xml");
-  DeleteFileW(xml);
+  ResultOf(part, L".log", log);
+  DeleteFileW(ResultOf(part, L".xml", xml));
   Wide text = {line, LINE_SIZE, 0};
   Add(text, L"plainsh_win32_tests.exe --gtest_filter=");
   Add(text, filter);
@@ -661,12 +663,9 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
   Add(name, L"arm64\\cases\\");
   Add(name, suite);
   Add(name, L"\\");
-  name.text = folder;
-  Clear(name);
-  Add(name, results);
-  Add(name, L"work\\");
-  Add(name, part);
-  Add(name, L"\\");
+  ResultOf(L"work\\", part, folder);
+  Wide folderPath = {folder, PATH_SIZE, static_cast<DWORD>(lstrlenW(folder))};
+  Add(folderPath, L"\\");
   // A program only in System32: the child, copied there for the cases
   // that say so, where this Windows lets it be written.
   NativeSystemFolder(native);
@@ -692,10 +691,7 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
   text.length--;  // the launcher takes the folder without its backslash
   text.text[text.length] = 0;
   static wchar_t log[PATH_SIZE];
-  Wide logName = {log, PATH_SIZE, 0};
-  Add(logName, results);
-  Add(logName, part);
-  Add(logName, L".log");
+  ResultOf(part, L".log", log);
   DWORD status = 0, error = 0;
   bool const started = RunLogged(In(bundle, L"arm64\\test_launcher.exe", path),
                                  line, log, status, error);
@@ -753,11 +749,8 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
       Put(tests, "\"/>\n    </testcase>\n");
     }
   }
-  Wide xmlName = {path, PATH_SIZE, 0};
-  Add(xmlName, results);
-  Add(xmlName, part);
-  Add(xmlName, L".xml");
-  WriteSuite(path, part, count, failures, skipped, tests);
+  WriteSuite(ResultOf(part, L".xml", path), part, count, failures, skipped,
+             tests);
 
   static wchar_t what[LINE_SIZE];
   Wide said = {what, LINE_SIZE, 0};
@@ -900,10 +893,7 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   } else {
     Add(text, NODE_CASES);
   }
-  Wide name = {work, PATH_SIZE, 0};
-  Add(name, results);
-  Add(name, L"work\\");
-  Add(name, part);
+  ResultOf(L"work\\", part, work);
   Add(text, L" \"");
   Add(text, bundle);
   Add(text, image);
@@ -926,17 +916,8 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   } else {
     Add(text, L" -");
   }
-  name.text = xml;
-  Clear(name);
-  Add(name, results);
-  Add(name, part);
-  Add(name, L".xml");
-  DeleteFileW(xml);
-  name.text = log;
-  Clear(name);
-  Add(name, results);
-  Add(name, part);
-  Add(name, L".log");
+  DeleteFileW(ResultOf(part, L".xml", xml));
+  ResultOf(part, L".log", log);
   SetEnvironmentVariableW(L"PLAINSH_TEST_JUNIT", xml);
   SetEnvironmentVariableW(L"PLAINSH_TEST_SUITE", part);
   DWORD status = 0, error = 0;
