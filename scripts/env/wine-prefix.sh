@@ -6,14 +6,15 @@
 # Programs started in parallel wait here while the first creates the prefix.
 # With PLAINSH_WINE10_ROOT set, the prefix is Wine 10's, made inside that
 # root (wine10.sh); with PLAINSH_PREFIX_ARM64_ROOT, arm64 Wine's in that
-# root, through qemu-user (arm64-run.sh). The whole making runs in one start of that
-# runner: each start of arm64-run.sh ends every process it started, the
-# wineserver, which writes the registry, among them.
+# root, through qemu-user (arm64-run.sh); else Wine 8's, through wine8.sh.
+# The whole making runs in one start of that runner: each start of
+# arm64-run.sh ends every process it started, the wineserver, which writes
+# the registry, among them.
 set -u
 export WINEPREFIX=$1 WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 here=$(dirname "$0")
-wine=()
+wine=("$here/wine8.sh")
 if [ -n "${PLAINSH_PREFIX_ARM64_ROOT:-}" ]; then
   wine=("$here/arm64-run.sh" "$PLAINSH_PREFIX_ARM64_ROOT.qemu" "$here/wine10.sh" "$PLAINSH_PREFIX_ARM64_ROOT")
 elif [ -n "${PLAINSH_WINE10_ROOT:-}" ]; then

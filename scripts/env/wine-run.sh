@@ -3,7 +3,8 @@
 # runs one program under Wine in the build's own prefix: PREFIX for 32-bit
 # Windows, or PREFIX64 for 64-bit Windows when WINEARCH is win64. With
 # PLAINSH_WINE10_ROOT set it is Wine 10, in that root file system, and the
-# prefix is PREFIX64-wine10 (64-bit only).
+# prefix is PREFIX64-wine10 (64-bit only). Else it is Debian 12's Wine 8,
+# through wine8.sh.
 #
 # Wine's service processes start with a server's first program and outlive
 # it, holding whatever output they inherited. So the program writes to files,
@@ -17,7 +18,7 @@ win32) ;;
 win64) prefix=${prefix}64 ;;
 *) echo "wine-run.sh: WINEARCH must be win32 or win64" >&2; exit 2 ;;
 esac
-wine=()
+wine=("$(dirname "$0")/wine8.sh")
 if [ -n "${PLAINSH_WINE10_ROOT:-}" ]; then
   [ "$WINEARCH" = win64 ] || { echo "wine-run.sh: Wine 10 runs win64 prefixes only" >&2; exit 2; }
   prefix=$prefix-wine10

@@ -58,7 +58,7 @@ def wine_command(args):
     if args.windows == "arm64":
         return [str(env_dir / "arm64-run.sh"), f"{args.root}.qemu",
                 str(env_dir / "wine10.sh"), str(args.root)]
-    return []
+    return [str(env_dir / "wine8.sh")]
 
 
 def make_prefix(args, prefix):
