@@ -119,17 +119,20 @@ def run(args, prefix, words, log):
 
 
 def read_summary(path):
-    """Each part's state and words, and the `left out` lines' words."""
-    parts, left_out = {}, []
+    """Each part's state and words, and the `left out` and `retried`
+    lines' words."""
+    parts, left_out, retried = {}, [], []
     if not path.exists():
-        return parts, left_out
+        return parts, left_out, retried
     for line in path.read_text(encoding="utf-8").splitlines():
-        match = re.match(r"(passed|FAILED|not run|left out) +(\S+): (.*)", line)
+        match = re.match(r"(passed|FAILED|not run|left out|retried) +(\S+): (.*)", line)
         if match and match[1] == "left out":
             left_out.append(f"{match[2]}: {match[3]}")
+        elif match and match[1] == "retried":
+            retried.append(match[3])
         elif match:
             parts[match[2]] = (match[1], match[3])
-    return parts, left_out
+    return parts, left_out, retried
 
 
 # What a System32 that cannot be written leaves out, on each Windows.
@@ -156,8 +159,7 @@ def counts(xml):
     return total
 
 
-def check(args, results, status):
-    parts, left_out = read_summary(results / "summary.txt")
+def check(args, results, parts, left_out, status):
     problems = []
     if not parts:
         return ["no summary.txt"]
@@ -242,14 +244,13 @@ def main():
         if line != NOISE:
             print(line)
     results = drive / folder / "results"
-    problems = check(args, results, status)
+    parts, left_out, retried = read_summary(results / "summary.txt")
+    problems = check(args, results, parts, left_out, status)
     # Each start that the platform failed and a test made again, as the
     # runner's summary says it (shown above), once more in the words that
     # make test's closing report collects.
-    for line in (results / "summary.txt").read_text(encoding="utf-8").splitlines() \
-            if (results / "summary.txt").exists() else []:
-        if line.startswith("retried "):
-            print("plainsh-retry: " + line.split(": ", 1)[1])
+    for why in retried:
+        print("plainsh-retry: " + why)
     # The same Windows, a moment later: no program of it finds drive Z:.
     if run(args, prefix, ["cmd", "/c", "if exist Z:\\ exit 7"], args.work / f"{name}-z.log") == 7:
         problems.append("a program finds drive Z:")
