@@ -129,28 +129,47 @@ function execSync(command) {
   });
 }
 
-// A package manager's command line, run by this node.exe. Under Wine 8, and
-// on a busy machine, a manager was seen now and then not to end after its
+// A package manager's command line, run by this node.exe. A manager was
+// seen now and then not to end: under Wine 8 on a busy machine after its
 // script had (pnpm 10, with a conhost.exe that Wine had started for the
-// script's console still holding the pipes): such a run is ended after a
-// time and fails its test, rather than hanging the suite. Every run here
-// takes seconds.
+// script's console still holding the pipes), and as withoutWmic says. Such
+// a run is ended after a time and fails its test, with what was still
+// running listed in its log, rather than hanging the suite; its status,
+// null, is no failure that a test may take for the one it wants. Every run
+// here takes seconds.
 // A manager whose own start of the script's shell Wine failed says so in
 // Node.js's words for it, `Error: spawn UNKNOWN` (see startFailed), seen
 // with yarn 1 under arm64 Wine: nothing of the script ran, so the command
 // is made once more, and said.
+//
+// pnpm 10 ends a failed run by listing its own descendants, to end them,
+// with wmic.exe (found on PATH, in System32\wbem), and waits until wmic
+// and the console Windows made for it have closed its output. Under arm64
+// Wine both failed runs of one bundle proof never ended there, pnpm's
+// node.exe still running at the limit; a run that passes starts no such
+// program. Windows 11 from 25H2 comes without wmic.exe, and the managers
+// run here as there: pnpm's search for it fails at once, and it ends.
 const HUNG_AFTER_MS = 300000;
+function withoutWmic(env) {
+  return Object.fromEntries(Object.entries(env).map(([name, value]) => [name, name.toUpperCase() === 'PATH'
+    ? value.split(';').filter((folder) => !/\\wbem\\?$/i.test(folder)).join(';') : value]));
+}
+
 function runCli(cli, args, options) {
   const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
   const what = `${path.basename(cli)} ${args.join(' ')}`;
-  const start = () => childProcess.spawnSync(program, words, { ...options, windowsHide: true, timeout: HUNG_AFTER_MS });
+  const env = withoutWmic(options.env || process.env);
+  const start = () => childProcess.spawnSync(program, words,
+    { ...options, env, windowsHide: true, timeout: HUNG_AFTER_MS });
   let result = startOnceMore(what, start);
   if (result.status !== 0 && /Error: spawn UNKNOWN/.test(`${result.stdout}${result.stderr}`)) {
     console.log(`plainsh-retry: ${what.slice(0, 60)}: the manager said "Error: spawn UNKNOWN"`);
     result = startOnceMore(what, start);
   }
   if (result.error && result.error.code === 'ETIMEDOUT') {
-    console.log(`FAILED: ${path.basename(cli)} ${args.join(' ')} had not ended after ${HUNG_AFTER_MS} ms`);
+    const tasks = childProcess.spawnSync('tasklist', [], { windowsHide: true, timeout: 60000, encoding: 'latin1' });
+    console.log(`the processes after the hung run (Wine 8's tasklist lists none):\n${tasks.error ? tasks.error.message : tasks.stdout}`);
+    assert.fail(`${what} had not ended after ${HUNG_AFTER_MS} ms; ${result.stdout}${result.stderr}`);
   }
   return result;
 }
