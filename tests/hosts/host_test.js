@@ -167,8 +167,10 @@ function runCli(cli, args, options) {
     result = startOnceMore(what, start);
   }
   if (result.error && result.error.code === 'ETIMEDOUT') {
-    const tasks = childProcess.spawnSync('tasklist', [], { windowsHide: true, timeout: 60000, encoding: 'latin1' });
-    console.log(`the processes after the hung run (Wine 8's tasklist lists none):\n${tasks.error ? tasks.error.message : tasks.stdout}`);
+    // Wine 10's tasklist writes UTF-16 into a pipe.
+    const tasks = childProcess.spawnSync('tasklist', [], { windowsHide: true, timeout: 60000 });
+    const listed = tasks.error ? tasks.error.message : tasks.stdout.toString(tasks.stdout.includes(0) ? 'utf16le' : 'latin1');
+    console.log(`the processes after the hung run (Wine 8's tasklist lists none):\n${listed}`);
     assert.fail(`${what} had not ended after ${HUNG_AFTER_MS} ms; ${result.stdout}${result.stderr}`);
   }
   return result;
