@@ -129,6 +129,18 @@ function execSync(command) {
   });
 }
 
+// pnpm 10 ends a failed run by listing its own descendants, to end them,
+// with wmic.exe (found on PATH, in System32\wbem), and waits until wmic
+// and the console Windows made for it have closed its output. Under arm64
+// Wine both failed runs of one bundle proof never ended there, pnpm's
+// node.exe still running at the limit; a run that passes starts no such
+// program. Windows 11 from 25H2 comes without wmic.exe, and the managers
+// run here as there: pnpm's search for it fails at once, and it ends.
+function withoutWmic(env) {
+  return Object.fromEntries(Object.entries(env).map(([name, value]) => [name, name.toUpperCase() === 'PATH'
+    ? value.split(';').filter((folder) => !/\\wbem\\?$/i.test(folder)).join(';') : value]));
+}
+
 // A package manager's command line, run by this node.exe. A manager was
 // seen now and then not to end: under Wine 8 on a busy machine after its
 // script had (pnpm 10, with a conhost.exe that Wine had started for the
@@ -141,20 +153,7 @@ function execSync(command) {
 // Node.js's words for it, `Error: spawn UNKNOWN` (see startFailed), seen
 // with yarn 1 under arm64 Wine: nothing of the script ran, so the command
 // is made once more, and said.
-//
-// pnpm 10 ends a failed run by listing its own descendants, to end them,
-// with wmic.exe (found on PATH, in System32\wbem), and waits until wmic
-// and the console Windows made for it have closed its output. Under arm64
-// Wine both failed runs of one bundle proof never ended there, pnpm's
-// node.exe still running at the limit; a run that passes starts no such
-// program. Windows 11 from 25H2 comes without wmic.exe, and the managers
-// run here as there: pnpm's search for it fails at once, and it ends.
 const HUNG_AFTER_MS = 300000;
-function withoutWmic(env) {
-  return Object.fromEntries(Object.entries(env).map(([name, value]) => [name, name.toUpperCase() === 'PATH'
-    ? value.split(';').filter((folder) => !/\\wbem\\?$/i.test(folder)).join(';') : value]));
-}
-
 function runCli(cli, args, options) {
   const [program, words] = cli.endsWith('.exe') ? [cli, args] : [process.execPath, [cli, ...args]];
   const what = `${path.basename(cli)} ${args.join(' ')}`;
