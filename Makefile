@@ -12,8 +12,8 @@ PRESETS = host sanitize win32 win32-clang x64 x64-clang
   build-x86 build-arm64 build-x86-packages test-packages
 
 # Without the tests, so without their host programs or a registry: the
-# images are build/release/i386/plainsh.exe, build/release/x64/plainsh.exe
-# and build/release/arm64/plainsh.exe. Two halves, side by side: the x86
+# images are plainsh.exe and plainsh-status.exe in build/release/i386,
+# build/release/x64 and build/release/arm64. Two halves, side by side: the x86
 # images build while the arm64 tools install, after the x86 packages; the
 # arm64 image is the release-arm64 preset's, the tree that the release
 # builds it in. Each half's output comes whole, and make names a half that
@@ -26,7 +26,7 @@ build-x86-packages:
 
 build-x86: build-x86-packages
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target plainsh plainsh_x64 --parallel $(JOBS)
+	@cmake --build --preset release --target plainsh plainsh_status plainsh_x64 --parallel $(JOBS)
 
 build-arm64: build-x86-packages
 	@scripts/bootstrap.sh --now arm64 build
@@ -65,7 +65,7 @@ $(PRESETS:%=test-%): test-%: test-packages
 demo:
 	@scripts/bootstrap.sh demo
 	@mkdir -p build && cmake --preset release >build/demo-build.log 2>&1 && \
-	  cmake --build --preset release --target plainsh greet --parallel $(JOBS) \
+	  cmake --build --preset release --target plainsh plainsh_status greet --parallel $(JOBS) \
 	    >>build/demo-build.log 2>&1 || { cat build/demo-build.log; exit 1; }
 	@scripts/targets/demo.sh build/release/i386
 

@@ -2,10 +2,18 @@
 // words with the standard handles handed on, waited for without limit.
 #pragma once
 
-// The pseudo shell's only report: 0 once the child has run and ended, 1 on any
-// failure before that. The child's own status is never read.
+// A failure before any child ran ends the run with 1, in both programs.
+// Once the child has ended, plainsh.exe ends with 0, whatever the child's
+// status; plainsh-status.exe ends with the child's own exit status, all 32
+// bits of it. Which of the two a build makes is chosen when it is built
+// (PLAINSH_CHILD_STATUS), never at run time.
 constexpr unsigned EXIT_STATUS_OK = 0;
 constexpr unsigned EXIT_STATUS_FAILED = 1;
+#if defined(PLAINSH_CHILD_STATUS)
+constexpr bool ENDS_WITH_CHILD_STATUS = true;
+#else
+constexpr bool ENDS_WITH_CHILD_STATUS = false;
+#endif
 
 // Never returns: every path ends the process.
 [[noreturn]] void RunCommand(int count, char const *const *words);

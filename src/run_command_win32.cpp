@@ -46,7 +46,15 @@ void RunCommand(int const count, char const *const *const words) {
     Fail();
   }
   WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD status = EXIT_STATUS_OK;
+  if constexpr (ENDS_WITH_CHILD_STATUS) {
+    // Read while the handle is open. After the wait the read cannot fail;
+    // were it to, no status is known, and 0 would say the command worked.
+    if (!GetExitCodeProcess(child.hProcess, &status)) {
+      status = EXIT_STATUS_FAILED;
+    }
+  }
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
-  ExitProcess(EXIT_STATUS_OK);
+  ExitProcess(status);
 }

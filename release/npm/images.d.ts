@@ -1,9 +1,13 @@
-/** The absolute path of each plainsh.exe in the package. */
-export declare const images: {
+/** The absolute path of an image for each architecture. */
+export interface Images {
   readonly i386: string;
   readonly x64: string;
   readonly arm64: string;
-};
+}
+/** Each plainsh.exe in the package: it ends with 0 once the command has run. */
+export declare const images: Images;
+/** Each plainsh-status.exe: it ends with the command's own exit status. */
+export declare const statusImages: Images;
 /** This Windows's architecture, whatever this process's own, as its image. */
 export declare function systemArchitecture(
   env?: Record<string, string | undefined>,

@@ -1,12 +1,20 @@
 'use strict';
-// Each image's absolute path, and how the package chooses between them.
+// Each image's absolute path, of plainsh.exe and of plainsh-status.exe,
+// and how the package chooses between them.
 const path = require('node:path');
 
-const images = Object.freeze({
-  i386: path.join(__dirname, 'i386', 'plainsh.exe'),
-  x64: path.join(__dirname, 'x64', 'plainsh.exe'),
-  arm64: path.join(__dirname, 'arm64', 'plainsh.exe'),
-});
+function imagesOf(program) {
+  return Object.freeze({
+    i386: path.join(__dirname, 'i386', program),
+    x64: path.join(__dirname, 'x64', program),
+    arm64: path.join(__dirname, 'arm64', program),
+  });
+}
+
+// plainsh.exe ends with 0 once its command has run; plainsh-status.exe
+// ends with the command's own status.
+const images = imagesOf('plainsh.exe');
+const statusImages = imagesOf('plainsh-status.exe');
 
 // The architecture of this Windows, whatever this process's own is, as
 // the image for it: 'i386', 'x64' or 'arm64'. Windows tells every process
@@ -38,4 +46,4 @@ function windowsIsX64(env = process.env, arch = process.arch) {
   return systemArchitecture(env, arch) === 'x64';
 }
 
-module.exports = { images, systemArchitecture, windowsIsX64 };
+module.exports = { images, statusImages, systemArchitecture, windowsIsX64 };

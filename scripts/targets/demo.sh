@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows plainsh at work under Wine as a host application uses it:
 # plainsh.exe OPTION COMMAND... with the example program greet.exe as the
-# command. demo.sh BUILD_DIR
+# command, and the one thing that plainsh-status.exe does otherwise.
+# demo.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
 export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all
@@ -27,3 +28,11 @@ run -c 'greet.exe one "two three"'
 run -c "greet.exe one two"
 run -c no-such-program.exe
 run -c
+
+# greet.exe ends with 3: plainsh-status.exe says so, plainsh.exe does not.
+statuses=()
+for program in plainsh plainsh-status; do
+  wine "$build/$program.exe" -c greet.exe </dev/null >/dev/null 2>&1
+  statuses+=("$program.exe $?")
+done
+echo "greet.exe ended with 3: ${statuses[0]}, ${statuses[1]}"

@@ -68,6 +68,15 @@ DWORD WaitForSingleObject(HANDLE const handle, DWORD const milliseconds) {
   return 0;
 }
 
+BOOL GetExitCodeProcess(HANDLE const process, DWORD *const status) {
+  FakeKernel &kernel = Kernel();
+  kernel.calls.push_back("GetExitCodeProcess " + Name(process));
+  if (kernel.statusReadSucceeds) {
+    *status = kernel.childStatus;
+  }
+  return kernel.statusReadSucceeds;
+}
+
 BOOL CloseHandle(HANDLE const handle) {
   Kernel().calls.push_back("CloseHandle " + Name(handle));
   return TRUE;

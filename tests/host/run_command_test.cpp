@@ -1,5 +1,7 @@
 // The run sequence against the recording stand-in for the kernel calls:
-// what is passed, in which order, and how each path ends.
+// what is passed, in which order, and how each path ends. Built twice, as
+// plainsh.exe's and as plainsh-status.exe's, whose calls differ only in the
+// read of the child's status before its handles are closed.
 #include "run_command.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ void ResetKernel() {
   Kernel().createSucceeds = TRUE;
   Kernel().childProcess = reinterpret_cast<HANDLE>(0x40);
   Kernel().childThread = reinterpret_cast<HANDLE>(0x50);
+  Kernel().statusReadSucceeds = TRUE;
   Allocations() = {};
 }
 
@@ -45,11 +48,38 @@ TEST(RunCommand, SuccessfulRunCallsTheKernelInOrder) {
   ResetKernel();
   EXPECT_EQ(RunToEnd({"plainsh", "-c", "tool", "a"}), EXIT_STATUS_OK);
   Calls expected = HANDLES_TAKEN;
-  expected.insert(
-      expected.end(),
-      {"CreateProcessA", "WaitForSingleObject process 4294967295",
-       "CloseHandle process", "CloseHandle thread", "ExitProcess 0"});
+  expected.insert(expected.end(),
+                  {"CreateProcessA", "WaitForSingleObject process 4294967295"});
+  if (ENDS_WITH_CHILD_STATUS) {
+    expected.push_back("GetExitCodeProcess process");
+  }
+  expected.insert(expected.end(), {"CloseHandle process", "CloseHandle thread",
+                                   "ExitProcess 0"});
   EXPECT_EQ(Kernel().calls, expected);
+}
+
+// plainsh.exe ends with 0 whatever the child's status; plainsh-status.exe
+// with the status as the kernel gives it, every bit of it.
+TEST(RunCommand, EndsWithWhatThisProgramReports) {
+  DWORD const statuses[] = {0,   1,          3,          255,       256,
+                            259, 0x7FFFFFFF, 0x80000000, 0xC000013A};
+  for (DWORD const status : statuses) {
+    ResetKernel();
+    Kernel().childStatus = status;
+    EXPECT_EQ(RunToEnd({"plainsh", "-c", "tool"}),
+              ENDS_WITH_CHILD_STATUS ? status : EXIT_STATUS_OK)
+        << status;
+  }
+}
+
+TEST(RunCommand, UnreadableChildStatusIsAFailure) {
+  ResetKernel();
+  Kernel().childStatus = 0;
+  Kernel().statusReadSucceeds = FALSE;
+  EXPECT_EQ(RunToEnd({"plainsh", "-c", "tool"}),
+            ENDS_WITH_CHILD_STATUS ? EXIT_STATUS_FAILED : EXIT_STATUS_OK);
+  EXPECT_EQ(Kernel().calls.back(),
+            ENDS_WITH_CHILD_STATUS ? "ExitProcess 1" : "ExitProcess 0");
 }
 
 TEST(RunCommand, CreatesTheChildAsDocumented) {

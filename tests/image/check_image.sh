@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Checks a built plainsh.exe: check_image.sh IMAGE ARCH OBJDUMP WINDRES VERSION
+# Checks a built plainsh.exe or plainsh-status.exe, by its file name:
+# check_image.sh IMAGE ARCH OBJDUMP WINDRES VERSION
 # ARCH i386: PE32, a console program for Windows 3.10 and later, dynamic
 # base, NX and no SEH. ARCH x64: PE32+ for AMD64, a console program for
 # Windows 5.02 (the first 64-bit Windows) and later, dynamic base with
 # high-entropy addresses and NX. ARCH arm64: the same for ARM64 and Windows
 # 6.02, read with LLVM's objdump and, for the resource, pe_resources.py,
 # since binutils cannot read it. All: KERNEL32.dll the only import, with
-# the nine functions plainsh calls (src/kernel32.def), no timestamp, the
-# version resource, the manifest, and at most 4608 bytes.
+# the functions that program calls (src/kernel32.def: nine, and
+# GetExitCodeProcess for plainsh-status.exe), no timestamp, the version
+# resource with the program's own name, the manifest, and at most 4608
+# bytes.
 set -u
 image=$1 arch=$2 objdump=$3 windres=$4 version=$5
+program=$(basename "$image" .exe)
 failures=0
 check() {  # check WHAT COMMAND...
   local what=$1
@@ -43,7 +47,8 @@ size=$(stat -c %s "$image")
 imports=$(awk '/DLL Name:/ { dll = $3 }
   /^(\t[0-9a-f]+\t)? +[0-9]+ +[A-Za-z]/ { print dll "!" $NF }' <<<"$headers" |
   sort | paste -sd ' ')
-wanted_imports=$(awk 'listed && NF { print "KERNEL32.dll!" $1 }
+wanted_imports=$(awk -v program="$program.exe" '
+  listed && NF && (NF == 1 || $3 == program) { print "KERNEL32.dll!" $1 }
   /^EXPORTS/ { listed = 1 }' "$(dirname "$0")/../../src/kernel32.def" |
   sort | paste -sd ' ')
 
@@ -56,7 +61,7 @@ check "subsystem minor version ${subsystem#*.}" has \
   "^MinorSubsystemVersion[[:space:]]+$((10#${subsystem#*.}))\$" "$headers"
 check "KERNEL32.dll is the only import" \
   test "$(grep 'DLL Name:' <<<"$headers" | awk '{ print $3 }')" = KERNEL32.dll
-check "the nine functions: $imports" test "$imports" = "$wanted_imports"
+check "$program's functions: $imports" test "$imports" = "$wanted_imports"
 check "no link timestamp" has '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970' \
   "$headers"
 check "DLL characteristics $flags_wanted in $flags" \
@@ -65,8 +70,8 @@ check "at most 4608 bytes ($size)" test "$size" -le 4608
 check "FILEVERSION $spaced" has "^ FILEVERSION $spaced\$" "$resource"
 check "PRODUCTVERSION $spaced" has "^ PRODUCTVERSION $spaced\$" "$resource"
 for value in "FileVersion\", \"$spaced\"" "ProductVersion\", \"$spaced\"" \
-  'ProductName", "plainsh"' 'InternalName", "plainsh"' \
-  'OriginalFilename", "plainsh.exe"' 'FileDescription", "[^"]+"' \
+  'ProductName", "plainsh"' "InternalName\", \"$program\"" \
+  "OriginalFilename\", \"$program.exe\"" "FileDescription\", \"$program, [^\"]+\"" \
   'CompanyName", "[^"]+"' 'LegalCopyright", "[^"]+"'; do
   check "resource string $value" has "VALUE \"$value" "$resource"
 done

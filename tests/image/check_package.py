@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks the npm package: check_package.py TARBALL VERSION I386_IMAGE X64_IMAGE ARM64_IMAGE DOCS
 
+Each IMAGE is a plainsh.exe, with its plainsh-status.exe beside it.
 The tarball holds exactly the package's files under package/ (the README,
-the pages of the folder DOCS as docs/NAME, the license, the modules), the three
-images byte for byte (i386 and x64 also as x86/ and AMD64/), and a package.json that names plainsh for Windows, with the
+the pages of the folder DOCS as docs/NAME, the license, the modules), both
+programs of the three images byte for byte (i386 and x64 also as x86/ and
+AMD64/), and a package.json that names plainsh for Windows, with the
 version made from the four-part VERSION by the package's rule, its main
 module and files present, and no dependencies, lifecycle scripts or bin.
 The package unpacked and packed again by npm itself (NPM, else npm on PATH)
@@ -21,9 +23,13 @@ import tempfile
 def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
     return (["package.json", "README.md"] + pages +
-            ["LICENSE", "index.js", "index.d.ts", "images.js", "images.d.ts",
-             "i386/plainsh.exe", "x64/plainsh.exe", "arm64/plainsh.exe",
-             "x86/plainsh.exe", "AMD64/plainsh.exe"])
+            ["LICENSE", "index.js", "index.d.ts", "status.js", "status.d.ts",
+             "images.js", "images.d.ts"] +
+            [f"{folder}/{program}" for folder in FOLDERS for program in PROGRAMS])
+
+
+PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
+FOLDERS = ["i386", "x64", "arm64", "x86", "AMD64"]
 
 
 FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
@@ -68,11 +74,12 @@ def main(tarball, version, i386, x64, arm64, docs):
     packed = sorted(n[len("package/"):] for n in names)
     check(f"npm pack of its folder takes the same files: {again}", again == packed)
     # x86/ and AMD64/ are the folders named as PROCESSOR_ARCHITECTURE says.
-    for name, path in (("i386/plainsh.exe", i386), ("x64/plainsh.exe", x64),
-                       ("arm64/plainsh.exe", arm64), ("x86/plainsh.exe", i386),
-                       ("AMD64/plainsh.exe", x64)):
-        with open(path, "rb") as f:
-            check(f"{name} is {path}", contents.get(name) == f.read())
+    for folder, image in zip(FOLDERS, (i386, x64, arm64, i386, x64)):
+        for program in PROGRAMS:
+            path = os.path.join(os.path.dirname(image), program)
+            with open(path, "rb") as f:
+                check(f"{folder}/{program} is {path}",
+                      contents.get(f"{folder}/{program}") == f.read())
 
     manifest = json.loads(contents.get("package.json", b"{}"))
     major, minor, patch, tweak = (int(p) for p in version.split("."))

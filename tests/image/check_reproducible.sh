@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds plainsh.exe and the release archives again from the same source, as
-# `make dist` does, in a build folder of another name, and compares the
-# bytes with the build under test's. That build is made with no host program
+# Builds plainsh.exe, plainsh-status.exe and the release archives again from
+# the same source, as `make dist` does, in a build folder of another name,
+# and compares the bytes with the build under test's (IMAGE, and
+# plainsh-status.exe beside it). That build is made with no host program
 # cache and no registry: the release needs neither.
 # check_reproducible.sh SOURCE_DIR PRESET TOOLCHAIN_FILE WORK_DIR IMAGE [ARCHIVES]
-# Without ARCHIVES, the image alone (as the release-arm64 preset builds it).
+# Without ARCHIVES, the two programs alone (as the release-arm64 preset
+# builds them).
 set -eu
 source_dir=$1 preset=$2 toolchain=$3 work=$4 image=$5 archives=${6:-}
-target=dist
-[ -n "$archives" ] || target=plainsh
+targets=dist
+[ -n "$archives" ] || targets="plainsh plainsh_status"
 rm -rf "$work"
 mkdir -p "$work/empty-home"
 tree=$work/a-second-build-folder-with-a-longer-name
@@ -21,7 +23,7 @@ log=$tree.log
     -DPLAINSH_DIST_DIR="$tree/dist" -DPLAINSH_X64_TREE="$tree/x64" \
     -DPLAINSH_ARM64_TREE="$tree/arm64" \
     --no-warn-unused-cli &&
-    cmake --build "$tree" --target $target
+    cmake --build "$tree" --target $targets
 ) >"$log" 2>&1 || { cat "$log"; echo "FAILED: the release build"; exit 1; }
 
 failed=0
@@ -38,6 +40,8 @@ if grep -q "Host program" "$log" || [ -n "$(ls -A "$work/empty-home")" ]; then
   failed=1
 fi
 same "image and the build under test's" "$tree/plainsh.exe" "$image"
+same "plainsh-status.exe and the build under test's" \
+  "$tree/plainsh-status.exe" "$(dirname "$image")/plainsh-status.exe"
 [ -n "$archives" ] || exit $failed
 for archive in "$archives"/*; do
   same "$(basename "$archive") and the build under test's" \

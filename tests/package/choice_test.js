@@ -11,7 +11,8 @@ const childProcess = require('node:child_process');
 const path = require('node:path');
 
 const sources = process.argv[2];
-const { images, systemArchitecture, windowsIsX64 } = require(path.join(sources, 'images.js'));
+const { images, statusImages, systemArchitecture, windowsIsX64 } =
+  require(path.join(sources, 'images.js'));
 
 const ARM = 'ARMv8 (64-bit) Family 8 Model 1 Revision 201, Qualcomm Technologies Inc';
 const INTEL = 'Intel64 Family 6 Model 154 Stepping 3, GenuineIntel';
@@ -56,16 +57,21 @@ for (const [why, arch, env, want] of cases) {
 // architecture: the child is each row's process, whatever this machine is.
 const AS_ROW = "Object.defineProperty(process, 'arch', { value: process.argv[2] });" +
   'process.stdout.write(require(process.argv[1]))';
-for (const [why, arch, env, want] of cases) {
-  const child = childProcess.spawnSync(process.execPath,
-    ['-e', AS_ROW, path.join(sources, 'index.js'), arch],
-    { env: { PATH: process.env.PATH, ...env }, encoding: 'utf8' });
-  assert.equal(child.status, 0, child.stderr);
-  assert.equal(child.stdout, images[want], `require('plainsh'), ${why}`);
+// require('plainsh/status') chooses plainsh-status.exe in the same way.
+for (const [module, table] of [['index.js', images], ['status.js', statusImages]]) {
+  for (const [why, arch, env, want] of cases) {
+    const child = childProcess.spawnSync(process.execPath,
+      ['-e', AS_ROW, path.join(sources, module), arch],
+      { env: { PATH: process.env.PATH, ...env }, encoding: 'utf8' });
+    assert.equal(child.status, 0, child.stderr);
+    assert.equal(child.stdout, table[want], `${module}, ${why}`);
+  }
 }
-console.log(`ok: require('plainsh') gives images.NAME for each case`);
-assert.deepEqual(Object.keys(images), ['i386', 'x64', 'arm64']);
-for (const [name, image] of Object.entries(images)) {
-  assert.equal(image, path.join(sources, name, 'plainsh.exe'), name);
+console.log(`ok: require('plainsh') gives images.NAME, and require('plainsh/status') statusImages.NAME, for each case`);
+for (const [table, program] of [[images, 'plainsh.exe'], [statusImages, 'plainsh-status.exe']]) {
+  assert.deepEqual(Object.keys(table), ['i386', 'x64', 'arm64']);
+  for (const [name, image] of Object.entries(table)) {
+    assert.equal(image, path.join(sources, name, program), name);
+  }
 }
-console.log('ok: each image sits in the folder of its name');
+console.log('ok: each program of each image sits in the folder of its name');

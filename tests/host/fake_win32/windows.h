@@ -57,6 +57,8 @@ struct FakeKernel {
   HANDLE input, output, error;  // GetStdHandle's answers
   BOOL createSucceeds;
   HANDLE childProcess, childThread;  // handed out by CreateProcessA
+  DWORD childStatus;                 // GetExitCodeProcess's answer
+  BOOL statusReadSucceeds;
 
   std::vector<std::string> calls;
   // CreateProcessA's arguments, copied as they were at the call.
@@ -87,5 +89,6 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
                     LPCSTR currentDirectory, STARTUPINFOA const *startupInfo,
                     PROCESS_INFORMATION *processInformation);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL GetExitCodeProcess(HANDLE process, DWORD *status);
 BOOL CloseHandle(HANDLE handle);
 [[noreturn]] void ExitProcess(UINT status);

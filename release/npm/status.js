@@ -1,0 +1,9 @@
+'use strict';
+// The absolute path of the plainsh-status.exe that suits the Windows this
+// runs on: plainsh.exe that ends with its command's own exit status, so
+// that a command that fails fails its caller too:
+// `spawnSync(command, { shell: require('plainsh/status') }).status`.
+// It is chosen as index.js chooses plainsh.exe.
+const { statusImages, systemArchitecture } = require('./images.js');
+
+module.exports = statusImages[systemArchitecture()];
