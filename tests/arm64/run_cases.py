@@ -136,10 +136,34 @@ def command_line_cases():
 NATIVE_ONLY = "plainsh_test_native_only.exe"
 
 
+# Each status beside what each program ends with: plainsh.exe's 0 once the
+# child has run, plainsh-status.exe's the child's own, all 32 bits of it.
+STATUS_TABLE = [
+    ("test_child.exe exit 0", 0, 0),
+    ("test_child.exe exit 1", 0, 1),
+    ("test_child.exe exit 3", 0, 3),
+    ("test_child.exe exit 255", 0, 255),
+    ("test_child.exe exit 256", 0, 256),
+    ("test_child.exe exit 259", 0, 259),  # STILL_ACTIVE
+    ("test_child.exe exit 2147483647", 0, 0x7FFFFFFF),
+    ("test_child.exe exit 2147483648", 0, 0x80000000),
+    ("test_child.exe exit 3221225786", 0, 0xC000013A),
+    ("no-such-program-here.exe a", 1, 1),
+    ("test_unloadable_child.exe a", 0, 0xC0000135),  # STATUS_DLL_NOT_FOUND
+]
+
+
+def status_table_cases():
+    return [Case(f"{app}: {command}", "plainsh -c " + command, app=app,
+                 status=status if app == "plainsh-status.exe" else plainsh)
+            for command, plainsh, status in STATUS_TABLE
+            for app in ("plainsh.exe", "plainsh-status.exe")]
+
+
 def status_and_stream_cases():
     """Statuses, the standard handles, and which programs are found."""
     binary = bytes(range(256)) * 64 + b"line one\r\nline two\n\x1a"
-    return [
+    return status_table_cases() + [
         Case("the child's status is not passed on",
              "plainsh -c test_child.exe exit 7"),
         Case("an empty command line", "", status=1),

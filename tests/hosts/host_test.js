@@ -1,7 +1,7 @@
-// plainsh.exe as real host programs use it: Node.js's child_process with
-// `shell` set to plainsh.exe, and the run-script of npm, yarn and pnpm with
-// their script shell setting, plainsh's npm package installed as a dev
-// dependency. Run by the Windows node.exe under Wine:
+// plainsh.exe and plainsh-status.exe as real host programs use them:
+// Node.js's child_process with `shell` set to either, and the run-script of
+// npm, yarn and pnpm with their script shell setting, plainsh's npm package
+// installed as a dev dependency. Run by the Windows node.exe under Wine:
 //   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [CLI PACKAGE FIXTURES]
 // (or on real Windows by the test bundle's runner, which also sets
 // PLAINSH_TEST_JUNIT, a file for the cases' results as JUnit XML, and
@@ -9,7 +9,8 @@
 // CASE is NODE.NAME or MANAGER.NAME, where MANAGER is a key of MANAGERS
 // (npm, npm11, pnpm12, ...): CLI is that manager's program, a script that
 // this node.exe runs or a Windows program of its own.
-// PLAINSH_DIR holds plainsh.exe and test_child.exe, which writes its own
+// PLAINSH_DIR holds plainsh.exe, plainsh-status.exe and test_child.exe,
+// which writes its own
 // command line (`line`), copies standard input to output (`cat`), writes to
 // standard error (`stderr`) or ends with a status (`exit`). The results go
 // to standard output, which the Wine runner sends to a file: Node's console
@@ -22,6 +23,8 @@ const path = require('node:path');
 
 const [caseName, plainshDir, workDir, cli, packageTarball, fixturesDir] = process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
+// The same but for its status: the child's own, where plainsh.exe's is 0.
+const plainshStatus = path.join(plainshDir, 'plainsh-status.exe');
 const LIMIT = 25599; // the longest command text, its spaces included
 
 // Command texts that a shell would read as syntax or quoting, shared with
@@ -120,11 +123,11 @@ function checkTexts(run, texts = TEXTS, head = LINE) {
   }
 }
 
-function execSync(command) {
+function execSync(command, shell = plainsh) {
   // child_process.exec, waited for: it always runs through the shell.
   return new Promise((resolve) => {
     startOnceMore(command, () => childProcess.exec(command,
-      { shell: plainsh, encoding: 'buffer', maxBuffer: 64 << 20 },
+      { shell, encoding: 'buffer', maxBuffer: 64 << 20 },
       (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stdout, stderr })));
   });
 }
@@ -317,7 +320,9 @@ function addPackage(name, folder) {
   assert.ok(manifest.devDependencies && manifest.devDependencies.plainsh,
     `package.json has no dev dependency on plainsh: ${JSON.stringify(manifest)}`);
   for (const image of IMAGE_FOLDERS) {
-    assert.ok(fs.existsSync(path.join(folder, 'node_modules', 'plainsh', image, 'plainsh.exe')), `no ${image} image`);
+    for (const program of ['plainsh.exe', 'plainsh-status.exe']) {
+      assert.ok(fs.existsSync(path.join(folder, 'node_modules', 'plainsh', image, program)), `no ${image}/${program}`);
+    }
   }
   console.log(`ok: ${name} added the package; ${MANAGERS[name].lock} records it`);
 }
@@ -332,8 +337,9 @@ const RELATIVE_IMAGE = `node_modules\\plainsh\\${RELATIVE_FOLDER}\\plainsh.exe`;
 // .npmrc) and pnpm put in PROCESSOR_ARCHITECTURE, which every Windows
 // process has, x86, AMD64 or ARM64; the package has a folder of each name
 // (arm64/ is ARM64 to Windows' case-blind names). Forward slashes: before
-// `${`, a backslash would escape it.
-const RECIPE_IMAGE = 'node_modules/plainsh/${PROCESSOR_ARCHITECTURE}/plainsh.exe';
+// `${`, a backslash would escape it. It names plainsh-status.exe, so that
+// a script that fails fails its run.
+const RECIPE_IMAGE = 'node_modules/plainsh/${PROCESSOR_ARCHITECTURE}/plainsh-status.exe';
 const IMAGE_FOLDERS = ['i386', 'x64', 'arm64', 'x86', 'AMD64'];
 // The folder that the line names for this Node.js, which in these tests is
 // native to its Windows.
@@ -385,6 +391,27 @@ REPORTS.pnpm11 = REPORTS.pnpm12 = {
   failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m,
 };
 
+// What each manager writes when a script fails with CODE, as `run` and as
+// `test`: npm nothing but the script's lines, its status alone saying it.
+const pnpmFailed = (head) => (code, test) => new RegExp(`${head} ${test
+  ? 'Test failed\\. See above for more details' : `Command failed with exit code ${code}`}\\.$`, 'm');
+const FAILED_WITH = {
+  yarn: (code) => new RegExp(`^error Command failed with exit code ${code}\\.$`, 'm'),
+  pnpm: pnpmFailed('ELIFECYCLE\\S*'),
+  pnpm11: pnpmFailed('^\\[ELIFECYCLE\\]'),
+};
+FAILED_WITH.pnpm12 = FAILED_WITH.pnpm11;
+
+// A run that plainsh-status.exe ended with STATUS: the manager ends with
+// it too, and says so in its words.
+function checkFailedWith(name, result, status, what, test = false) {
+  assert.equal(result.status, status, `${what}: the manager's status; ${said(result)}`);
+  if (FAILED_WITH[name]) {
+    assert.match(said(result), FAILED_WITH[name](status, test), `${what}: what it reported of the failure`);
+  }
+  console.log(`ok: ${what}: ${name} ended with ${status} and wrote: ${JSON.stringify(said(result))}`);
+}
+
 function said(result) {
   return `${result.stdout.toString('latin1')}${result.stderr.toString('latin1')}`.trim();
 }
@@ -422,6 +449,25 @@ function managerCases(name) {
         assert.match(said(failed), REPORTS[name].failed, `${name} run: what it reported of the failure`);
       }
       console.log(`ok: no such program: plainsh ended with 1; ${name} ended with 1 and wrote: ${JSON.stringify(said(failed))}`);
+      removeFolder(folder);
+    },
+  };
+}
+
+// Through plainsh-status.exe the child's status is the script's, and each
+// manager fails the run with it, in its own words; a missing program is
+// plainsh-status.exe's 1.
+function statusCases(name) {
+  return {
+    [`${name}.ChildStatusIsTheScriptsThroughPlainshStatus`]: () => {
+      const folder = managerProject(name, 'child-status', 'test_child.exe exit 3');
+      writeRc(name, folder, plainshStatus);
+      for (const [script, status] of [['test_child.exe exit 3', 3], ['no-such-program-here.exe a', 1]]) {
+        const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
+        manifest.scripts.syntax = script;
+        fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
+        checkFailedWith(name, runManager(name, folder, ['run', 'syntax']), status, `${name} run: ${script}`);
+      }
       removeFolder(folder);
     },
   };
@@ -476,6 +522,7 @@ const PROJECT_SCRIPTS = {
   'bin-cmd': `with-bin.cmd ${BIN_WORDS}`,
   'bin-npx': `npx with-bin ${BIN_WORDS}`,
   args: 'test_child.exe line',
+  test: 'test_child.exe exit 3',
 };
 // What each manager runs to write the lock file, the fresh clone's install
 // from it under the recipe, and that install without the recipe's part for
@@ -677,6 +724,12 @@ function projectCases(name) {
       removeFolder(folder);
     },
 
+    // Under the recipe, which names plainsh-status.exe, a failing test
+    // fails the manager's own `test`.
+    [`${name}.FailingTestFailsUnderTheRecipe`]: () => {
+      checkFailedWith(name, runInProject(name, ['test']), 3, `${name} test, the script ending with 3`, true);
+    },
+
     // A bin is a .cmd shim, and Windows adds only .exe to a bare name.
     [`${name}.PackageBinByBareNameGivesOne`]: () => {
       const result = runScript('bin');
@@ -771,7 +824,7 @@ function workspaceCases(name) {
 
 const CASES = {
   ...Object.assign({}, ...Object.keys(RECIPES).map((name) => ({
-    ...managerCases(name), ...projectCases(name), ...workspaceCases(name),
+    ...managerCases(name), ...statusCases(name), ...projectCases(name), ...workspaceCases(name),
   }))),
 
   // The recipe's line in a project of its own, as the arm64 tests run it
@@ -1005,6 +1058,23 @@ const CASES = {
     const result = runThrough(plainsh, 'test_child.exe exit 7');
     assert.equal(result.status, 0, 'through plainsh');
     console.log('ok: the child ended with 7, plainsh with 0');
+  },
+
+  // plainsh-status.exe ends with the child's status, every bit of it, as
+  // spawnSync and exec give it; one it cannot start gives 1.
+  'node.StatusProgramEndsWithTheChildsStatus': async () => {
+    for (const [command, status, plainshGives] of [['test_child.exe exit 0', 0, 0],
+      ['test_child.exe exit 3', 3, 0], ['test_child.exe exit 256', 256, 0],
+      ['test_child.exe exit 3221225786', 0xC000013A, 0], ['no-such-program-here.exe a', 1, 1]]) {
+      const sync = runThrough(plainshStatus, command);
+      assert.equal(sync.status, status, `spawnSync: ${command}`);
+      assert.equal(sync.stdout.length + sync.stderr.length, 0, `spawnSync: ${command}: it wrote something`);
+      const exec = await execSync(command, plainshStatus);
+      assert.equal(exec.status, status, `exec: ${command}`);
+      const plain = runThrough(plainsh, command);
+      assert.equal(plain.status, plainshGives, `plainsh.exe: ${command}`);
+      console.log(`ok: ${command}: spawnSync and exec gave ${status} through plainsh-status.exe, ${plain.status} through plainsh.exe`);
+    }
   },
 
   'node.ChildErrorsArriveOnStandardOutput': () => {

@@ -35,8 +35,8 @@ int main(int argc, char **argv) {
     std::size_t const bytes = std::wcslen(line) * sizeof *line;
     Write(STD_OUTPUT_HANDLE, reinterpret_cast<char const *>(line),
           static_cast<DWORD>(bytes));
-  } else if (!std::strcmp(mode, "exit")) {
-    return std::atoi(operand);
+  } else if (!std::strcmp(mode, "exit")) {  // any 32-bit status, in decimal
+    ExitProcess(static_cast<UINT>(std::strtoul(operand, nullptr, 10)));
   } else if (!std::strcmp(mode, "stderr")) {
     Write(STD_ERROR_HANDLE, operand);
   } else if (!std::strcmp(mode, "cat")) {  // standard input to output, to EOF

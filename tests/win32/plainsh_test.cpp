@@ -49,6 +49,52 @@ TEST(Status, ChildThatCannotLoadGivesZero) {
   EXPECT_EQ(run.out + run.err, "");
 }
 
+// Each status beside what each program ends with: plainsh.exe's 0 once the
+// child has run, plainsh-status.exe's the child's own, every bit of it
+// (259 is STILL_ACTIVE, which a host must not take for a child that runs
+// on). A child that cannot be started is 1 in both; one that is found but
+// cannot load has run and failed, which only plainsh-status.exe says.
+TEST(Status, EachProgramEndsAsItDocuments) {
+  struct Case {
+    char const *command;
+    DWORD plainsh, status;
+    char const *out;
+  } const cases[] = {
+      {"test_child.exe exit 0", 0, 0, ""},
+      {"test_child.exe exit 1", 0, 1, ""},
+      {"test_child.exe exit 3", 0, 3, ""},
+      {"test_child.exe exit 255", 0, 255, ""},
+      {"test_child.exe exit 256", 0, 256, ""},
+      {"test_child.exe exit 259", 0, 259, ""},
+      {"test_child.exe exit 2147483647", 0, 0x7FFFFFFF, ""},
+      {"test_child.exe exit 2147483648", 0, 0x80000000, ""},
+      {"test_child.exe exit 3221225786", 0, 0xC000013A, ""},  // Ctrl+C's
+      {"no-such-program-here.exe a", 1, 1, ""},
+      // STATUS_DLL_NOT_FOUND, from the child's own start-up
+      {"test_child_unloadable.exe a", 0, 0xC0000135, ""},
+      {"test_child.exe stderr oops", 0, 0, "oops"},
+  };
+  for (Case const &c : cases) {
+    for (bool const status : {false, true}) {
+      RunOptions options;
+      options.image = Sibling(status ? "plainsh-status.exe" : "plainsh.exe");
+      std::string const line = std::string("plainsh -c ") + c.command;
+      RunResult const run = RunPlainsh(line, options);
+      EXPECT_EQ(run.status, status ? c.status : c.plainsh)
+          << options.image << ": " << c.command;
+      // Both hand the child's errors to standard output, and write nothing.
+      EXPECT_EQ(run.out, c.out) << options.image << ": " << c.command;
+      EXPECT_EQ(run.err, "") << options.image << ": " << c.command;
+    }
+  }
+  // Before any child, plainsh-status.exe fails as plainsh.exe does.
+  for (char const *const line : {"plainsh", "plainsh -c", "plainsh -c \"\""}) {
+    RunOptions options;
+    options.image = Sibling("plainsh-status.exe");
+    EXPECT_EQ(RunPlainsh(line, options).status, 1u) << line;
+  }
+}
+
 TEST(Streams, ChildErrorsArriveOnStandardOutputOnly) {
   RunResult const run = RunPlainsh("plainsh -c test_child.exe stderr oops");
   EXPECT_EQ(run.status, 0u);

@@ -97,9 +97,11 @@ RunResult RunPlainsh(std::string const &commandLine,
           PROCESS_INFORMATION &plainsh) {
         std::string writable = commandLine;  // CreateProcessA may write to it
         STARTUPINFOA startup = HandingOn<STARTUPINFOA>(input, output, error);
-        return CreateProcessA(PlainshImage().c_str(), writable.data(), nullptr,
-                              nullptr, TRUE, 0, nullptr, options.directory,
-                              &startup, &plainsh) != FALSE;
+        std::string const image =
+            options.image.empty() ? PlainshImage() : options.image;
+        return CreateProcessA(image.c_str(), writable.data(), nullptr, nullptr,
+                              TRUE, 0, nullptr, options.directory, &startup,
+                              &plainsh) != FALSE;
       },
       options);
 }

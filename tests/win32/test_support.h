@@ -17,6 +17,7 @@ struct RunOptions {
   Absent absent = Absent::None;  // a standard handle handed over as null
   char const *directory = nullptr;
   bool holdInput = false;  // keep standard input open for a while first
+  std::string image;       // the program started: PlainshImage() if empty
 };
 
 struct RunResult {
@@ -64,7 +65,8 @@ StartupInfo HandingOn(HANDLE const input, HANDLE const output,
   return startup;
 }
 
-// plainsh started as an ANSI host starts it, with CreateProcessA.
+// plainsh started as an ANSI host starts it, with CreateProcessA (or the
+// program that options.image names).
 RunResult RunPlainsh(std::string const &commandLine,
                      RunOptions const &options = {});
 
