@@ -69,21 +69,21 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::string const child = folder + "bench_child.exe";
+  // The floor runners' command lines skip two words, as plainsh's do.
+  auto const through = [&](char const *const name, char const *const program) {
+    return Way{name, folder + program + " -c " + child, {}, {}, {}};
+  };
   std::vector<Way> ways = {
       {"child started directly", child, {}, {}, {}},
-      {"through plainsh.exe", folder + "plainsh.exe -c " + child, {}, {}, {}},
-      {"through the floor runner",
-       folder + "bench_floor.exe -c " + child,
-       {},
-       {},
-       {}},
-      {"through the C-runtime runner",
-       folder + "bench_crt.exe -c " + child,
-       {},
-       {},
-       {}},
+      through("through plainsh.exe", "plainsh.exe"),
+      through("through plainsh-status.exe", "plainsh-status.exe"),
+      through("through the floor runner", "bench_floor.exe"),
+      through("through the floor runner with plainsh-status.exe's resource",
+              "bench_floor_status.exe"),
+      through("through the C-runtime runner", "bench_crt.exe"),
       {"through cmd /c", "cmd.exe /c " + child, {}, {}, {}},
   };
+  enum { PLAINSH = 1, STATUS, FLOOR, STATUS_FLOOR, CRT, CMD };
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   double const ticksPerMs = static_cast<double>(frequency.QuadPart) / 1000;
@@ -119,23 +119,42 @@ int main(int argc, char **argv) {
     std::printf("| %s | %.2f | %zu |\n", way.name, Median(way.all),
                 way.all.size());
   }
-  // The median over rounds of plainsh's round median over the other's.
-  auto const ratio = [&](std::size_t const other) {
+  // The median over rounds of one way's round median over the other's.
+  auto const ratio = [&](std::size_t const way, std::size_t const other) {
     std::vector<double> ratios;
     ratios.reserve(static_cast<std::size_t>(rounds));
     for (int r = 0; r < rounds; ++r) {
-      ratios.push_back(ways[1].roundMedians[r] / ways[other].roundMedians[r]);
+      ratios.push_back(ways[way].roundMedians[r] / ways[other].roundMedians[r]);
     }
     return Median(ratios);
   };
-  double const toFloor = ratio(2), toCrt = ratio(3), toCmd = ratio(4);
+  struct Target {
+    char const *name;
+    double value;
+    char const *wanted;  // none for a ratio only shown
+    bool met;
+  };
+  double const toFloor = ratio(PLAINSH, FLOOR);
+  double const statusToFloor = ratio(STATUS, FLOOR);
+  double const statusToItsFloor = ratio(STATUS, STATUS_FLOOR);
+  double const toCrt = ratio(PLAINSH, CRT), toCmd = ratio(PLAINSH, CMD);
+  Target const targets[] = {
+      {"plainsh / floor", toFloor, "at most 1.03", toFloor <= 1.03},
+      {"plainsh-status / floor", statusToFloor, nullptr, true},
+      {"plainsh-status / floor with its resource", statusToItsFloor,
+       "at most 1.03", statusToItsFloor <= 1.03},
+      {"plainsh / C-runtime runner", toCrt, "below 1", toCrt < 1},
+      {"plainsh / cmd /c", toCmd, "at most 0.75", toCmd <= 0.75},
+  };
   std::printf(
       "\n| ratio (median of rounds) | value | target |\n|---|---:|---|\n");
-  std::printf("| plainsh / floor | %.3f | at most 1.03: %s |\n", toFloor,
-              toFloor <= 1.03 ? "met" : "not met");
-  std::printf("| plainsh / C-runtime runner | %.3f | below 1: %s |\n", toCrt,
-              toCrt < 1 ? "met" : "not met");
-  std::printf("| plainsh / cmd /c | %.3f | at most 0.75: %s |\n", toCmd,
-              toCmd <= 0.75 ? "met" : "not met");
+  for (Target const &target : targets) {
+    if (target.wanted) {
+      std::printf("| %s | %.3f | %s: %s |\n", target.name, target.value,
+                  target.wanted, target.met ? "met" : "not met");
+    } else {
+      std::printf("| %s | %.3f | |\n", target.name, target.value);
+    }
+  }
   return 0;
 }

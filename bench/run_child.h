@@ -1,11 +1,13 @@
 // What both comparison runners do once they have a command line: start it
 // with the standard handles handed on, the child's errors on standard output,
-// and wait. Only their start-up and their join differ.
+// and wait; with `status`, read the child's exit status too. Only their
+// start-up and their join differ.
 #pragma once
 
 #include <windows.h>
 
-inline bool RunChildAndWait(char *const command) {
+inline bool RunChildAndWait(char *const command,
+                            DWORD *const status = nullptr) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -18,5 +20,5 @@ inline bool RunChildAndWait(char *const command) {
     return false;
   }
   WaitForSingleObject(child.hProcess, INFINITE);
-  return true;
+  return !status || GetExitCodeProcess(child.hProcess, status);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `make bench`: bench.sh WIN32_BUILD X64_BUILD HOST_BUILD [ROUNDS [STARTS_PER_ROUND]]
 # Times process starts under Wine through each way of running a child: the
-# i386 image in a 32-bit prefix, the x64 image in a 64-bit one, each against
-# the floor runner and the others built for its own architecture. Shows each
-# image's size and imports, then times the split and the join on the host.
+# i386 image in a 32-bit prefix, the x64 image in a 64-bit one, each with
+# plainsh.exe and plainsh-status.exe against the floor runners and the
+# others built for its own architecture. Shows each program's size and
+# imports, then times the split and the join on the host.
 # It only reports: no timing ever fails it.
 set -eu
 trap 'echo "bench.sh: failed (status $?): $BASH_COMMAND" >&2' ERR
@@ -30,10 +31,12 @@ time_starts() {  # time_starts BUILD WINEARCH PREFIX TRIPLE
   wine "$build/bench_driver.exe" "$rounds" "$per_round" </dev/null 2>&1
   wineserver -k || true
   echo
-  echo "size of plainsh.exe: $(stat -c %s "$build/plainsh.exe") bytes"
-  echo "imports: $("$4-objdump" -p "$build/plainsh.exe" |
-    awk '/DLL Name:/ { dll = $3 } /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z]/ { print dll "!" $3 }' |
-    paste -sd ' ')"
+  for program in plainsh plainsh-status; do
+    echo "size of $program.exe: $(stat -c %s "$build/$program.exe") bytes"
+    echo "imports: $("$4-objdump" -p "$build/$program.exe" |
+      awk '/DLL Name:/ { dll = $3 } /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z]/ { print dll "!" $3 }' |
+      paste -sd ' ')"
+  done
   echo
 }
 time_starts "$win32" win32 wineprefix i686-w64-mingw32

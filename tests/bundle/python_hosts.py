@@ -6,8 +6,10 @@ With ComSpec naming the bundle's plainsh.exe of this Python's machine, each
 command of the one-text host tests (BUNDLE/command-texts.jsonl) is written
 as docs/hosts.md says (BUNDLE/hosts/quote_command.py) and handed to
 os.system() and to subprocess.run(shell=True): the test child must receive
-it exactly, followed by one space, and the status is plainsh's, 0. The
-results go to RESULTS_XML as JUnit XML; the exit status is 1 if one failed.
+it exactly, followed by one space, and the status is plainsh's, 0. With
+ComSpec naming plainsh-status.exe, each form gives the child's own status.
+The results go to RESULTS_XML as JUnit XML; the exit status is 1 if one
+failed.
 Run by the test bundle's runner where a Windows Python is on PATH.
 
 python_hosts.py --system FILE: os.system() on the UTF-8 text of FILE, so
@@ -70,10 +72,22 @@ def main():
              if line]
     cases = []
     failures = 0
+
+    def record(name, problems):
+        nonlocal failures
+        print(("FAILED: " if problems else "ok: ") + name)
+        for problem in problems:
+            print("  " + problem)
+        failures += bool(problems)
+        cases.append(f"    <testcase classname=\"hosts.python\" name={quoteattr(name)}"
+                     + (f">\n      <failure message={quoteattr('; '.join(problems))}/>\n"
+                        "    </testcase>" if problems else "/>"))
+
+    forms = (("os.system", quote_command.for_system, run_system),
+             ("shell=True", quote_command.for_shell, run_shell))
     for kind, why, text in texts:
         command = (LINE if kind == "line" else WLINE) + text
-        for form, write, run in (("os.system", quote_command.for_system, run_system),
-                                 ("shell=True", quote_command.for_shell, run_shell)):
+        for form, write, run in forms:
             result = run(write(command), work)
             want = expected(command)
             problems = []
@@ -83,14 +97,15 @@ def main():
                 problems.append(f"the child got {result.stdout!r}, want {want!r}")
             if result.stderr:
                 problems.append(f"errors {result.stderr!r}")
-            name = f"{form}: {why}"
-            print(("FAILED: " if problems else "ok: ") + name)
-            for problem in problems:
-                print("  " + problem)
-            failures += bool(problems)
-            cases.append(f"    <testcase classname=\"hosts.python\" name={quoteattr(name)}"
-                         + (f">\n      <failure message={quoteattr('; '.join(problems))}/>\n"
-                            "    </testcase>" if problems else "/>"))
+            record(f"{form}: {why}", problems)
+    os.environ["ComSpec"] = str(bundle / image / "plainsh-status.exe")
+    for command, status in (("test_child.exe exit 3", 3), ("test_child.exe exit 256", 256),
+                            ("no-such-program-here.exe a", 1)):
+        for form, write, run in forms:
+            result = run(write(command), work)
+            record(f"{form} through plainsh-status.exe: {command}",
+                   [] if result.returncode == status
+                   else [f"status {result.returncode}, want {status}"])
     results.write_text(
         '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites>\n'
         f'  <testsuite name="hosts.python" tests="{len(cases)}" failures="{failures}">\n'

@@ -861,11 +861,14 @@ wchar_t const NODE_CASES[] =
     L"node.ChildStatusIsNotPassedOn,node.ChildErrorsArriveOnStandardOutput,"
     L"node.BinaryInputReachesTheChildIntact,node.RunsAtOnceKeepTheirOwnData,"
     L"node.MissingProgramGivesOne,node.ExecSyncKeepsEveryText,"
-    L"node.ComSpecCountsOnlyInTheParentsOwnEnvironment";
+    L"node.ComSpecCountsOnlyInTheParentsOwnEnvironment,"
+    L"node.StatusProgramEndsWithTheChildsStatus";
 wchar_t const *const MANAGER_CASES[] = {
     L"DevDependencyWithRelativeScriptShell",
     L"ChildStatusIsNotReported",
+    L"ChildStatusIsTheScriptsThroughPlainshStatus",
     L"InstallScriptRunsUnderTheRecipe",
+    L"FailingTestFailsUnderTheRecipe",
     L"PackageBinByBareNameGivesOne",
     L"PackageBinThroughNodeGetsItsArgumentsExactly",
     L"ArgumentsAfterTheScriptNameAsEachManagerQuotesThem",

@@ -103,9 +103,13 @@ std::wstring Quoted(std::wstring const &command) {
   return wide;
 }
 
-void Report(char const *const what, long const value) {
+// A value as the host has it: the runtimes' int, or Python's returncode,
+// which is the exit code's 32 bits unsigned.
+void Report(char const *const what, long const value,
+            bool const asUnsigned = false) {
   char line[64];
-  int const length = wsprintfA(line, "%s %ld", what, value);
+  int const length =
+      wsprintfA(line, asUnsigned ? "%s %lu" : "%s %ld", what, value);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length),
             &written, nullptr);
@@ -210,7 +214,7 @@ int RunPython() {
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
-  Report("status", static_cast<long>(status));
+  Report("status", static_cast<long>(status), true);
   return 0;
 }
 

@@ -195,6 +195,27 @@ void CheckStatuses(std::vector<Host> const &hosts) {
   }
 }
 
+// With plainsh-status.exe as ComSpec the host sees the child's own status,
+// as its function gives it (the runtimes an int, Python the whole 32 bits),
+// and 1 when nothing could run.
+void CheckStatusProgramStatuses(std::vector<Host> const &hosts,
+                                char const *const ctrlC) {
+  std::wstring const comspec = Wide(Sibling("plainsh-status.exe"));
+  for (Host const &host : hosts) {
+    for (auto const &[command, report] :
+         {std::pair<wchar_t const *, std::string>{L"test_child.exe exit 0",
+                                                  "status 0"},
+          {L"test_child.exe exit 7", "status 7"},
+          {L"test_child.exe exit 256", "status 256"},
+          {L"test_child.exe exit 3221225786", ctrlC},
+          {L"no-such-program-here.exe a", "status 1"}}) {
+      RunResult const run = RunHost(host, comspec, command);
+      EXPECT_EQ(run.err, report) << host.arguments << ": " << Ansi(command);
+      EXPECT_EQ(run.out, "") << host.arguments << ": " << Ansi(command);
+    }
+  }
+}
+
 // The line is COMSPEC /c TEXT with the path unquoted, so plainsh's split
 // ends its own name at the blank: the rest of the path is the option word,
 // /c the program, and nothing runs. The short 8.3 name has no blank.
@@ -279,6 +300,10 @@ TEST(RuntimeSystem, CommandWrittenAsOneQuotedArgumentArrivesExactly) {
 
 TEST(RuntimeSystem, ReturnsPlainshsStatus) { CheckStatuses(SYSTEM); }
 
+TEST(RuntimeSystem, ReturnsTheChildsStatusThroughPlainshStatus) {
+  CheckStatusProgramStatuses(SYSTEM, "status -1073741510");
+}
+
 TEST(RuntimeSystem, StandardStreamsAreTheHosts) { CheckStreams(SYSTEM); }
 
 TEST(RuntimeSystem, ComSpecWithABlankRunsNothing) {
@@ -300,6 +325,10 @@ TEST(RuntimePopen, CommandWrittenAsOneQuotedArgumentArrivesExactly) {
 }
 
 TEST(RuntimePopen, PcloseReturnsPlainshsStatus) { CheckStatuses(POPEN); }
+
+TEST(RuntimePopen, PcloseReturnsTheChildsStatusThroughPlainshStatus) {
+  CheckStatusProgramStatuses(POPEN, "status -1073741510");
+}
 
 TEST(RuntimePopen, ReadEndCarriesTheChildsOutput) { CheckStreams(POPEN); }
 
@@ -385,6 +414,10 @@ TEST(DocumentedCommands, EachFormWritesAndDeliversTheCommandExactly) {
 }
 
 TEST(PythonShell, ReturnCodeIsPlainshsStatus) { CheckStatuses(PYTHON); }
+
+TEST(PythonShell, ReturnCodeIsTheChildsThroughPlainshStatus) {
+  CheckStatusProgramStatuses(PYTHON, "status 3221225786");
+}
 
 TEST(PythonShell, StandardStreamsAreTheHosts) { CheckStreams(PYTHON); }
 
