@@ -142,7 +142,17 @@ WITHOUT_SYSTEM32 = {
                     f"x64: X64.System32IsTheSixtyFourBitFolder: {NOT_ADMINISTRATOR}"],
     "arm64": [],
 }
-WITHOUT_SYSTEM32_SAID = {"arm64": {"arm64.status_and_streams": "13 of 15 cases passed, 2 left out"}}
+
+
+def without_system32_said(source):
+    """What the arm64 part says where System32 cannot be written: every
+    case of the suite passed but those that copy a program there."""
+    sys.path.insert(0, str(source / "tests" / "arm64"))
+    import run_cases
+    cases = run_cases.status_and_stream_cases()
+    left = sum(case.native_only for case in cases)
+    return {"arm64": {"arm64.status_and_streams":
+                      f"{len(cases) - left} of {len(cases)} cases passed, {left} left out"}}
 
 
 def counts(xml):
@@ -190,7 +200,7 @@ def check(args, results, parts, left_out, status):
         for line in WITHOUT_SYSTEM32.get(args.windows, []):
             if line not in left_out:
                 problems.append(f"no line `left out {line}`")
-        for part, said in WITHOUT_SYSTEM32_SAID.get(args.windows, {}).items():
+        for part, said in without_system32_said(args.source).get(args.windows, {}).items():
             if said not in parts.get(part, ("", ""))[1]:
                 problems.append(f"{part} does not say {said!r}: {parts.get(part)}")
     want_status = 1 if args.swap else 0
