@@ -18,3 +18,15 @@ export declare function windowsIsX64(
   env?: Record<string, string | undefined>,
   arch?: string,
 ): boolean;
+/**
+ * The shell for a command on this system: on Windows the image of `table`
+ * for its architecture, on Linux and macOS the package's sh script `name`,
+ * which runs the command as the system's sh does.
+ */
+export declare function shellFor(
+  table: Images,
+  name: 'plainsh' | 'plainsh-status',
+  platform?: string,
+  env?: Record<string, string | undefined>,
+  arch?: string,
+): string;

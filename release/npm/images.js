@@ -41,9 +41,17 @@ function systemArchitecture(env = process.env, arch = process.arch) {
   return arch === 'arm64' || arch === 'x64' ? arch : 'i386';
 }
 
+// The shell that a command of this system is given: on Windows the image
+// of TABLE for its architecture, elsewhere the sh script NAME, which hands
+// the command to the system's sh as it is. The images serve under Wine.
+function shellFor(table, name, platform = process.platform, env = process.env,
+  arch = process.arch) {
+  return platform === 'win32' ? table[systemArchitecture(env, arch)] : path.join(__dirname, name);
+}
+
 // Whether this Windows is 64-bit x64 (not ARM64), whatever this process is.
 function windowsIsX64(env = process.env, arch = process.arch) {
   return systemArchitecture(env, arch) === 'x64';
 }
 
-module.exports = { images, statusImages, systemArchitecture, windowsIsX64 };
+module.exports = { images, statusImages, shellFor, systemArchitecture, windowsIsX64 };

@@ -5,6 +5,7 @@
 // Windows, the i386 image elsewhere. It goes by the system's architecture,
 // not this process's: a 32-bit Node.js on 64-bit Windows gets the 64-bit
 // image, and an x64 or ia32 Node.js emulated on ARM64 the arm64 one.
-const { images, systemArchitecture } = require('./images.js');
+// Elsewhere it is the package's sh script, which runs the command as sh.
+const { images, shellFor } = require('./images.js');
 
-module.exports = images[systemArchitecture()];
+module.exports = shellFor(images, 'plainsh');

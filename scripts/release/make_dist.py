@@ -9,8 +9,8 @@ make_dist.py --npm TARBALL NAME=FILE...
                                    package/NAME, in the order given
 make_dist.py --sums SUMS FILE...   SUMS: the sha256 of each FILE, by base name
 
-Every entry has the same fixed time and plain permissions (0755 for .exe,
-else 0644), and nothing is compressed: the zip stores its files, and the
+Every entry has the same fixed time and plain permissions (0755 for .exe
+and for a script that starts with #!, else 0644), and nothing is compressed: the zip stores its files, and the
 tarball's gzip stream holds stored deflate blocks. So nothing of the build
 machine, its clock, its folders, its user or its zlib reaches an archive.
 """
@@ -29,8 +29,8 @@ FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 NPM_TIME = 499162500  # 1985-10-26 08:15:00 UTC
 
 
-def mode_of(name):
-    return 0o755 if name.endswith(".exe") else 0o644
+def mode_of(name, data):
+    return 0o755 if name.endswith(".exe") or data.startswith(b"#!") else 0o644
 
 
 def read(path):
@@ -56,7 +56,7 @@ def zip_entry(name, data, zf):
     # Stored, not deflated: compressed bytes would depend on the zlib version.
     info.compress_type = zipfile.ZIP_STORED
     info.create_system = 3  # Unix, so that the permissions below are read
-    info.external_attr = (0o100000 | mode_of(name)) << 16
+    info.external_attr = (0o100000 | mode_of(name, data)) << 16
     zf.writestr(info, data)
 
 
@@ -96,7 +96,7 @@ def write_npm(tarball, pairs):
             info = tarfile.TarInfo("package/" + name)
             info.size = len(data)
             info.mtime = NPM_TIME
-            info.mode = mode_of(name)
+            info.mode = mode_of(name, data)
             tf.addfile(info, io.BytesIO(data))
     replace(tarball, stored_gzip(buffer.getvalue()))
 

@@ -20,6 +20,7 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const { RECIPE_SHELL, RECIPES, packageOf } = require('./recipes.js');
 
 const [caseName, plainshDir, workDir, cli, packageTarball, fixturesDir] = process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
@@ -245,11 +246,6 @@ const MANAGERS = {
     lock: 'yarn.lock',
     rc: '.yarnrc',
     rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
-    // .yarnrc puts in no variables: the recipe's line is npm's, in .npmrc.
-    recipeRc: (folder) => {
-      fs.writeFileSync(path.join(folder, '.yarnrc'), `registry "${NO_REGISTRY}"\n`);
-      fs.writeFileSync(path.join(folder, '.npmrc'), `script-shell=${RECIPE_IMAGE}\n`);
-    },
     env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
   },
   pnpm: PNPM,
@@ -333,35 +329,30 @@ function addPackage(name, folder) {
 const WINDOWS_64 = process.arch === 'x64' || Boolean(process.env.PROCESSOR_ARCHITEW6432);
 const RELATIVE_FOLDER = process.arch === 'arm64' ? 'arm64' : WINDOWS_64 ? 'x64' : 'i386';
 const RELATIVE_IMAGE = `node_modules\\plainsh\\${RELATIVE_FOLDER}\\plainsh.exe`;
-// The recipe's line, the same on every machine of a team: npm, yarn 1 (in
-// .npmrc) and pnpm put in PROCESSOR_ARCHITECTURE, which every Windows
-// process has, x86, AMD64 or ARM64; the package has a folder of each name
-// (arm64/ is ARM64 to Windows' case-blind names). Forward slashes: before
-// `${`, a backslash would escape it. It names plainsh-status.exe, so that
-// a script that fails fails its run.
-const RECIPE_IMAGE = 'node_modules/plainsh/${PROCESSOR_ARCHITECTURE}/plainsh-status.exe';
 const IMAGE_FOLDERS = ['i386', 'x64', 'arm64', 'x86', 'AMD64'];
 // The folder that the line names for this Node.js, which in these tests is
-// native to its Windows.
+// native to its Windows; null for the package's top folder.
 const NATIVE_FOLDER = { ia32: 'x86', x64: 'AMD64', arm64: 'arm64' }[process.arch];
+const RECIPE_FOLDER = { npm: NATIVE_FOLDER, pnpm: NATIVE_FOLDER, yarn: null };
 
 // With every other image of the package set aside, the project's script
 // still runs: the line named this Windows's folder, and no other.
 function checkRecipeNamesTheNativeImage(name, folder, runScript) {
   const images = path.join(folder, 'node_modules', 'plainsh');
-  const aside = IMAGE_FOLDERS.filter((image) => image !== NATIVE_FOLDER);
+  const named = RECIPE_FOLDER[MANAGERS[name].tool];
+  const aside = IMAGE_FOLDERS.filter((image) => image !== named);
   for (const image of aside) {
     fs.renameSync(path.join(images, image), path.join(images, `${image}.aside`));
   }
   try {
-    const own = checked(runScript('syntax'), `${name} run syntax with ${NATIVE_FOLDER}/ alone`);
+    const own = checked(runScript('syntax'), `${name} run syntax with ${named || 'the top'}/ alone`);
     assert.deepEqual(own.stdout, expectedLine(NPM_SCRIPT), `the child got ${show(own.stdout)}`);
   } finally {
     for (const image of aside) {
       fs.renameSync(path.join(images, `${image}.aside`), path.join(images, image));
     }
   }
-  console.log(`ok: ${name}: the recipe's line named ${NATIVE_FOLDER}/ for ${process.arch} Node.js`);
+  console.log(`ok: ${name}: the recipe's line named ${named || 'the top folder'}/ for ${process.arch} Node.js`);
 }
 
 function checkScriptRuns(name, folder, cwd, script) {
@@ -524,64 +515,6 @@ const PROJECT_SCRIPTS = {
   args: 'test_child.exe line',
   test: 'test_child.exe exit 3',
 };
-// What each manager runs to write the lock file, the fresh clone's install
-// from it under the recipe, and that install without the recipe's part for
-// installs, where it has one, with what then comes of the install script.
-// npm and pnpm 10 run a dependency's install scripts with the project's
-// script shell, from the dependency's folder, where the relative path is
-// not found, so the recipe gives those installs their default shell again;
-// yarn 1 runs them through cmd.exe whatever .yarnrc says. pnpm 11 and 12
-// find the path from the project's root, so without the option the
-// scripts run through plainsh. `files` are the recipe's other lines, added
-// to the files they name, and `manifest` its lines of package.json, each
-// given the tarballs of the dependencies that have install scripts.
-const NPM_RECIPE = {
-  lock: ['install', '--package-lock-only', '--no-audit', '--no-fund'],
-  install: ['ci', '--no-audit', '--no-fund', '--script-shell=cmd.exe'],
-  without: ['ci', '--no-audit', '--no-fund'],
-  withoutGives: 'ENOENT',
-};
-// npm 12 runs no dependency's install script that package.json does not
-// allow, and npm 11 warns of it. `npm install-scripts approve` writes an
-// absolute key, which no other clone matches; this one, relative to the
-// project, travels with it.
-const NPM_ALLOW = (scripted) =>
-  ({ allowScripts: Object.fromEntries(scripted.map((file) => [`file:deps/${file}`, true])) });
-// pnpm 10 and later run no dependency's scripts unless the project allows
-// them; a tarball dependency is allowed by its full name, as `pnpm
-// approve-builds` writes it.
-const packageOf = (file) => file.replace(/-\d+\.\d+\.\d+\.tgz$/, '');
-const pnpmAllowed = (file) => `"${packageOf(file)}@file:deps/${file}"`;
-const PNPM_WORKSPACE_RECIPE = {
-  lock: ['install', '--lockfile-only'],
-  install: ['install', '--frozen-lockfile', '--config.script-shell=cmd.exe'],
-  without: ['install', '--frozen-lockfile'],
-  withoutGives: 'plainsh',
-  files: (scripted) => ({
-    'pnpm-workspace.yaml': `allowBuilds:\n${scripted.map((file) => `  ${pnpmAllowed(file)}: true\n`).join('')}`,
-  }),
-};
-const RECIPES = {
-  npm: NPM_RECIPE,
-  npm11: { ...NPM_RECIPE, manifest: NPM_ALLOW },
-  npm12: { ...NPM_RECIPE, manifest: NPM_ALLOW },
-  yarn: {
-    lock: ['install', '--no-progress', '--non-interactive'],
-    install: ['install', '--frozen-lockfile', '--no-progress', '--non-interactive'],
-  },
-  pnpm: {
-    lock: ['install', '--lockfile-only'],
-    // Without the option it fails as npm's does; under Wine 8 that run has
-    // also been seen not to end, so the tests leave it out.
-    install: ['install', '--frozen-lockfile', '--config.script-shell='],
-    files: (scripted) => ({
-      'pnpm-workspace.yaml': `onlyBuiltDependencies:\n${scripted.map((file) => `  - ${pnpmAllowed(file)}\n`).join('')}`,
-    }),
-  },
-  pnpm11: PNPM_WORKSPACE_RECIPE,
-  pnpm12: PNPM_WORKSPACE_RECIPE,
-};
-
 // What the install script records of its arguments, `%OS% "a b"`.
 const THROUGH_CMD = ['Windows_NT', 'a b'];
 const THROUGH_PLAINSH = ['%OS%', 'a b'];
@@ -634,11 +567,7 @@ function writeProject(name, folder, dependencies = DEPENDENCIES) {
     name: `plainsh-${name}-project`, version: '1.0.0', private: true,
     scripts: PROJECT_SCRIPTS, devDependencies, ...(recipe.manifest && recipe.manifest(scripted)),
   }, null, 2));
-  if (MANAGERS[name].recipeRc) {
-    MANAGERS[name].recipeRc(folder);
-  } else {
-    writeRc(name, folder, RECIPE_IMAGE);
-  }
+  writeRc(name, folder, RECIPE_SHELL[MANAGERS[name].tool]);
   for (const [file, text] of Object.entries(recipe.files ? recipe.files(scripted) : {})) {
     fs.appendFileSync(path.join(folder, file), text);
   }
@@ -833,7 +762,7 @@ const CASES = {
   // line names for this Windows.
   'npm.RecipeLineNamesTheNativeImage': () => {
     const folder = managerProject('npm', 'native', NPM_SCRIPT);
-    writeRc('npm', folder, RECIPE_IMAGE);
+    writeRc('npm', folder, RECIPE_SHELL.npm);
     addPackage('npm', folder);
     checkScriptRuns('npm', folder, folder, NPM_SCRIPT);
     checkRecipeNamesTheNativeImage('npm', folder,

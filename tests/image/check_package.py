@@ -5,7 +5,8 @@ Each IMAGE is a plainsh.exe, with its plainsh-status.exe beside it.
 The tarball holds exactly the package's files under package/ (the README,
 the pages of the folder DOCS as docs/NAME, the license, the modules), both
 programs of the three images byte for byte (i386 and x64 also as x86/ and
-AMD64/), and a package.json that names plainsh for Windows, with the
+AMD64/, and i386 at the top), the sh scripts that stand in for them on
+Linux and macOS, executable, and a package.json for every system, with the
 version made from the four-part VERSION by the package's rule, its main
 module and files present, and no dependencies, lifecycle scripts or bin.
 The package unpacked and packed again by npm itself (NPM, else npm on PATH)
@@ -24,8 +25,14 @@ def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
     return (["package.json", "README.md"] + pages +
             ["LICENSE", "index.js", "index.d.ts", "status.js", "status.d.ts",
-             "images.js", "images.d.ts"] +
+             "images.js", "images.d.ts"] + SCRIPTS + PROGRAMS + UNSET_SCRIPTS +
             [f"{folder}/{program}" for folder in FOLDERS for program in PROGRAMS])
+
+
+# The sh scripts at the top, and in the folder that npm's line names where
+# PROCESSOR_ARCHITECTURE is unset: npm leaves the variable as written.
+SCRIPTS = ["plainsh", "plainsh-status"]
+UNSET_SCRIPTS = [f"${{PROCESSOR_ARCHITECTURE}}/{script}" for script in SCRIPTS]
 
 
 PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
@@ -67,6 +74,7 @@ def repacked(tarball):
 def main(tarball, version, i386, x64, arm64, docs):
     with tarfile.open(tarball) as tf:
         names = [m.name for m in tf.getmembers()]
+        modes = {m.name[len("package/"):]: m.mode for m in tf.getmembers()}
         contents = {m.name[len("package/"):]: tf.extractfile(m).read()
                     for m in tf.getmembers() if m.isfile()}
     check(f"the files: {names}", names == ["package/" + f for f in files(docs)])
@@ -74,12 +82,16 @@ def main(tarball, version, i386, x64, arm64, docs):
     packed = sorted(n[len("package/"):] for n in names)
     check(f"npm pack of its folder takes the same files: {again}", again == packed)
     # x86/ and AMD64/ are the folders named as PROCESSOR_ARCHITECTURE says.
-    for folder, image in zip(FOLDERS, (i386, x64, arm64, i386, x64)):
+    for folder, image in zip(["."] + FOLDERS, (i386, i386, x64, arm64, i386, x64)):
         for program in PROGRAMS:
             path = os.path.join(os.path.dirname(image), program)
+            name = program if folder == "." else f"{folder}/{program}"
             with open(path, "rb") as f:
-                check(f"{folder}/{program} is {path}",
-                      contents.get(f"{folder}/{program}") == f.read())
+                check(f"{name} is {path}", contents.get(name) == f.read())
+    for script in SCRIPTS + UNSET_SCRIPTS:
+        check(f"{script} is an sh script", contents.get(script, b"").startswith(b"#!/bin/sh\n"))
+    for name in SCRIPTS + UNSET_SCRIPTS + PROGRAMS:
+        check(f"{name} is executable: {oct(modes.get(name, 0))}", modes.get(name) == 0o755)
 
     manifest = json.loads(contents.get("package.json", b"{}"))
     major, minor, patch, tweak = (int(p) for p in version.split("."))
@@ -87,7 +99,7 @@ def main(tarball, version, i386, x64, arm64, docs):
     check(f"version {manifest.get('version')} is {wanted}",
           manifest.get("version") == wanted)
     check("name plainsh", manifest.get("name") == "plainsh")
-    check("os win32 only", manifest.get("os") == ["win32"])
+    check("installs on every system: no os", "os" not in manifest)
     check("license MIT", manifest.get("license") == "MIT")
     check("a description", bool(manifest.get("description")))
     check("main is in the package", manifest.get("main") in contents)

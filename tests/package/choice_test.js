@@ -11,7 +11,7 @@ const childProcess = require('node:child_process');
 const path = require('node:path');
 
 const sources = process.argv[2];
-const { images, statusImages, systemArchitecture, windowsIsX64 } =
+const { images, statusImages, shellFor, systemArchitecture, windowsIsX64 } =
   require(path.join(sources, 'images.js'));
 
 const ARM = 'ARMv8 (64-bit) Family 8 Model 1 Revision 201, Qualcomm Technologies Inc';
@@ -53,15 +53,17 @@ for (const [why, arch, env, want] of cases) {
   console.log(`ok: ${why}: ${want}`);
 }
 
-// The package's main module goes by its process's own environment and
-// architecture: the child is each row's process, whatever this machine is.
+// The package's main module goes by its process's own system, environment
+// and architecture: the child is each row's process, whatever this machine
+// is.
 const AS_ROW = "Object.defineProperty(process, 'arch', { value: process.argv[2] });" +
+  "Object.defineProperty(process, 'platform', { value: process.argv[3] });" +
   'process.stdout.write(require(process.argv[1]))';
 // require('plainsh/status') chooses plainsh-status.exe in the same way.
 for (const [module, table] of [['index.js', images], ['status.js', statusImages]]) {
   for (const [why, arch, env, want] of cases) {
     const child = childProcess.spawnSync(process.execPath,
-      ['-e', AS_ROW, path.join(sources, module), arch],
+      ['-e', AS_ROW, path.join(sources, module), arch, 'win32'],
       { env: { PATH: process.env.PATH, ...env }, encoding: 'utf8' });
     assert.equal(child.status, 0, child.stderr);
     assert.equal(child.stdout, table[want], `${module}, ${why}`);
@@ -75,3 +77,19 @@ for (const [table, program] of [[images, 'plainsh.exe'], [statusImages, 'plainsh
   }
 }
 console.log('ok: each program of each image sits in the folder of its name');
+
+// On Linux and macOS each module is the sh script of its name, whatever the
+// variables say: the images are for Windows.
+for (const platform of ['linux', 'darwin']) {
+  for (const [module, script, table] of [['index.js', 'plainsh', images],
+    ['status.js', 'plainsh-status', statusImages]]) {
+    const want = path.join(sources, script);
+    assert.equal(shellFor(table, script, platform, { PROCESSOR_ARCHITECTURE: 'AMD64' }, 'x64'), want);
+    const child = childProcess.spawnSync(process.execPath,
+      ['-e', AS_ROW, path.join(sources, module), 'x64', platform],
+      { env: { PATH: process.env.PATH }, encoding: 'utf8' });
+    assert.equal(child.status, 0, child.stderr);
+    assert.equal(child.stdout, want, `${module} on ${platform}`);
+  }
+}
+console.log('ok: on Linux and macOS, require(\'plainsh\') and require(\'plainsh/status\') are the sh scripts');
