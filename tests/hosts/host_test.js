@@ -20,7 +20,7 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { RECIPE_SHELL, RECIPES, packageOf } = require('./recipes.js');
+const { RECIPE_SHELL, RECIPES, REGISTRY_KEYS, packageOf } = require('./recipes.js');
 
 const [caseName, plainshDir, workDir, cli, packageTarball, fixturesDir] = process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
@@ -700,6 +700,61 @@ function projectCases(name) {
   };
 }
 
+// A dependency from a registry, as most are: the tests' own registry,
+// whose address with_registry.js gives in PLAINSH_TEST_REGISTRY, serves
+// with-install-script. Under the recipe, installed from the lock file in a
+// fresh clone, its install script runs with the key of REGISTRY_KEYS, and
+// without it the install ends with 0 and runs none.
+function registryCases(name) {
+  const recipe = RECIPES[name];
+  const keys = REGISTRY_KEYS[name];
+  return {
+    [`${name}.RegistryDependencyInstallScriptNeedsItsKey`]: () => {
+      const registry = process.env.PLAINSH_TEST_REGISTRY;
+      assert.ok(registry, 'no test registry: the case runs under tests/registry/with_registry.js');
+      const env = { ...NODE_ON_PATH, npm_config_registry: registry };
+      for (const keyed of [false, true]) {
+        const folder = `${projectFolder(name)}-registry-${keyed ? 'keyed' : 'bare'}`;
+        const origin = `${folder}-origin`;
+        removeFolder(origin);
+        fs.mkdirSync(origin, { recursive: true });
+        fs.writeFileSync(path.join(origin, 'package.json'), JSON.stringify({
+          name: `plainsh-${name}-registry`, version: '1.0.0', private: true,
+          devDependencies: { 'with-install-script': '1.0.0' },
+          ...(keyed && keys.manifest ? keys.manifest('with-install-script') : {}),
+        }, null, 2));
+        writeRc(name, origin, RECIPE_SHELL[MANAGERS[name].tool]);
+        // pnpm 11 and 12 take the registry from .npmrc only, not from the
+        // environment.
+        const npmrc = path.join(origin, '.npmrc');
+        fs.writeFileSync(npmrc, fs.existsSync(npmrc)
+          ? fs.readFileSync(npmrc, 'utf8').replace(NO_REGISTRY, registry) : `registry=${registry}\n`);
+        for (const [file, text] of Object.entries(keyed && keys.files ? keys.files('with-install-script') : {})) {
+          fs.appendFileSync(path.join(origin, file), text);
+        }
+        checked(runInProject(name, recipe.lock, env, origin), `${name}: writing the lock file`);
+        cloneProject(origin, folder);
+        const what = `${name} ${recipe.install.join(' ')}, ${keyed ? 'with' : 'without'} the key`;
+        const installed = runInProject(name, recipe.install, env, folder);
+        if (keyed || !keys.blocked) {
+          checked(installed, what);
+        } else {
+          assert.notEqual(installed.status, 0, `${what}: ${said(installed)}`);
+          assert.match(said(installed), keys.blocked, `${what}: what it said`);
+        }
+        assert.equal(fs.existsSync(installRecord(folder)), keyed, `${what}: whether the install script ran; ${said(installed)}`);
+        if (keyed) {
+          const record = JSON.parse(fs.readFileSync(installRecord(folder), 'utf8'));
+          assert.deepEqual(record.argv, THROUGH_CMD, `${what}: it ran through cmd.exe`);
+        }
+        console.log(`ok: ${what}: status ${installed.status}, the install script ${keyed ? 'ran, through cmd.exe' : 'did not run'}; ${JSON.stringify(said(installed).split('\n').slice(-3).join(' / '))}`);
+        removeFolder(origin);
+        removeFolder(folder);
+      }
+    },
+  };
+}
+
 // A workspace's script runs from the workspace's own folder, where npm's
 // and yarn 1's relative script shell is not found; pnpm 11 and 12 find it
 // from the workspace's root.
@@ -754,6 +809,7 @@ function workspaceCases(name) {
 const CASES = {
   ...Object.assign({}, ...Object.keys(RECIPES).map((name) => ({
     ...managerCases(name), ...statusCases(name), ...projectCases(name), ...workspaceCases(name),
+    ...(REGISTRY_KEYS[name] ? registryCases(name) : {}),
   }))),
 
   // The recipe's line in a project of its own, as the arm64 tests run it

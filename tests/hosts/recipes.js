@@ -90,4 +90,19 @@ const RECIPES = {
   },
 };
 
-module.exports = { RECIPE_SHELL, RECIPES, packageOf };
+// What lets a registry dependency's install script run, by the name that
+// the registry gives it: npm 12's allowScripts, pnpm 10's
+// onlyBuiltDependencies, pnpm 11's and 12's allowBuilds. Without it npm 12
+// and pnpm 10 install and run no script, ending with 0; pnpm 11 and 12
+// fail the install (`blocked`).
+const REGISTRY_KEYS = {
+  npm12: { manifest: (name) => ({ allowScripts: { [name]: true } }) },
+  pnpm: { files: (name) => ({ 'pnpm-workspace.yaml': `onlyBuiltDependencies:\n  - ${name}\n` }) },
+  pnpm11: {
+    files: (name) => ({ 'pnpm-workspace.yaml': `allowBuilds:\n  ${name}: true\n` }),
+    blocked: /ERR_PNPM_IGNORED_BUILDS|Ignored build scripts: with-install-script@1\.0\.0/,
+  },
+};
+REGISTRY_KEYS.pnpm12 = REGISTRY_KEYS.pnpm11;
+
+module.exports = { RECIPE_SHELL, RECIPES, REGISTRY_KEYS, packageOf };
