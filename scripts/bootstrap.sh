@@ -23,7 +23,9 @@ sets[x86]="g++-mingw-w64-i686-posix binutils-mingw-w64-i686
 sets[arm64]="clang lld llvm mingw-w64-common g++-mingw-w64-x86-64-posix
   cmake make"
 sets[build]="${sets[x86]} ${sets[arm64]}"
-sets[dist]="${sets[build]} python3"
+# The archives need Python; the signed ones osslsigncode, and its test
+# openssl.
+sets[dist]="${sets[build]} python3 osslsigncode openssl"
 # Wine 8 for the i386 image in a 32-bit prefix.
 sets[demo]="${sets[x86]} wine wine32:i386"
 # Both x86 images under Wine, and the split and join timed natively.

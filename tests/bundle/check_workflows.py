@@ -21,6 +21,18 @@ check_workflows.py SOURCE LINTER WINE_RUN PREFIX WORK NAME... BUNDLE
   and end with 3. Wine 8's cmd.exe ends such a step with 1 whatever the
   script's status, where Windows' and Wine 10's end with it: without Wine
   10 the step is not run, and said.
+- The release workflow (release.yml) runs on a pushed tag; its tag step,
+  run here with the tag of this release and with another's, passes and
+  refuses; it builds with `make dist` twice, from two checkouts, compares
+  them, and makes the bundle; its publishing job may write the repository's
+  contents, ask for an OIDC token and write attestations; it attests the
+  files, gives `gh release create` every file that make dist and make
+  bundle write and `--verify-tag`, and publishes the package with
+  provenance.
+  `check_workflows.py --spoil WHAT ...` checks it with one fault put in,
+  to show the check finds it: `tag` (the tag compared without its v),
+  `id-token`, `contents` (a permission left out), `file` (the arm64 zip
+  left out of the release).
 Needs Debian's Python with python3-yaml.
 """
 import fnmatch
@@ -133,6 +145,83 @@ def check_windows(job, linux):
     return problems
 
 
+MANIFESTS = ["plainsh.json", "plainsh.plainsh.yaml", "plainsh.plainsh.installer.yaml",
+             "plainsh.plainsh.locale.en-US.yaml"]
+
+
+def spoil(what, workflow):
+    build, publish = workflow["jobs"]["build"], workflow["jobs"]["publish"]
+    if what == "tag":
+        for step in steps_of(build):
+            step["run"] = step.get("run", "").replace('"v$release"', '"$release"')
+    elif what in ("id-token", "contents"):
+        del publish["permissions"][what]
+    elif what == "file":
+        for step in steps_of(publish):
+            step["run"] = step.get("run", "").replace("dist/plainsh-*-win64-arm64*.zip", "")
+    else:
+        sys.exit(f"no such fault: {what}")
+
+
+def tag_step_says(source, step, tag):
+    """The tag step run in SOURCE as the workflow would, for TAG: its status."""
+    with open(os.devnull, "w") as nothing:
+        env = {"PATH": "/usr/bin:/bin", "GITHUB_REF_NAME": tag, "GITHUB_ENV": os.devnull,
+               "GITHUB_REPOSITORY": re.search(r"^set\(PLAINSH_REPOSITORY (\S+)\)$",
+                                              (source / "CMakeLists.txt").read_text(), re.M)[1]}
+        return subprocess.run(["bash", "-e", "-c", step["run"]], cwd=source, env=env,
+                              stdout=nothing, stderr=nothing).returncode
+
+
+def check_release(source, workflow, names, bundle_name):
+    problems = []
+    release = re.search(r"^set\(PLAINSH_RELEASE ([0-9.]+)\)$",
+                        (source / "CMakeLists.txt").read_text(), re.M)[1]
+    # PyYAML reads the key `on` as True.
+    triggers = workflow.get("on", workflow.get(True, {}))
+    if set(triggers) != {"push"} or triggers["push"] != {"tags": ["v*"]}:
+        problems.append(f"the release does not run on a pushed tag v*: {triggers}")
+    build, publish = workflow["jobs"]["build"], workflow["jobs"]["publish"]
+    tag_steps = [step for step in steps_of(build) if "GITHUB_REF_NAME" in step.get("run", "")]
+    if len(tag_steps) != 1:
+        problems.append("the release has no one step that checks the tag")
+    else:
+        if tag_step_says(source, tag_steps[0], f"v{release}") != 0:
+            problems.append(f"the tag step refuses v{release}, this release's tag")
+        for other in (release, f"v{release}.1", "v0.0.0.0"):
+            if tag_step_says(source, tag_steps[0], other) == 0:
+                problems.append(f"the tag step takes {other}, which is not v{release}")
+    runs = "\n".join(step.get("run", "") for step in steps_of(build))
+    if len(re.findall(r"\bmake (?:-C \S+ )?dist\b", runs)) < 2 or "cmp " not in runs:
+        problems.append("the release does not build with make dist twice and compare the bytes")
+    if not re.search(r"^make bundle\b", runs, re.M):
+        problems.append("the release does not make the test bundle")
+    if "ci.yml/runs?head_sha=$GITHUB_SHA&status=success" not in runs:
+        problems.append("the release does not ask for the CI workflow's success for its commit")
+    if build.get("container", {}).get("image") != "debian:12":
+        problems.append("the release does not build in Debian 12")
+    wanted = {"contents": "write", "id-token": "write", "attestations": "write"}
+    for permission, value in wanted.items():
+        if publish.get("permissions", {}).get(permission) != value:
+            problems.append(f"the publishing job lacks {permission}: {value}")
+    steps = steps_of(publish)
+    if not any(str(step.get("uses", "")).startswith("actions/attest-build-provenance@")
+               for step in steps):
+        problems.append("the release's files are not attested")
+    created = [step.get("run", "") for step in steps if "gh release create" in step.get("run", "")]
+    if len(created) != 1 or "--verify-tag" not in created[0]:
+        problems.append("the release has no one `gh release create ... --verify-tag`")
+    else:
+        files = [word for word in created[0].split() if word.startswith("dist/")]
+        for name in names + ["SHA256SUMS"] + MANIFESTS + [bundle_name[len("dist/"):]]:
+            if not any(fnmatch.fnmatch(f"dist/{name}", pattern) for pattern in files):
+                problems.append(f"{name} is not among the GitHub release's files")
+    published = " ".join(step.get("run", "") for step in steps)
+    if not re.search(r"npm publish dist/plainsh-\*\.tgz --provenance", published):
+        problems.append("the package is not published with provenance")
+    return problems
+
+
 def run_step(step, wine_run, prefix, work):
     """The step as GitHub runs a cmd step: its text in a .cmd file, and
     %ComSpec% /D /E:ON /V:OFF /S /C "CALL "FILE"". Wine would quote the
@@ -169,14 +258,26 @@ def run_step(step, wine_run, prefix, work):
 
 
 def main():
-    source, linter, wine_run, prefix, work = map(pathlib.Path, sys.argv[1:6])
-    names, bundle_name = sys.argv[6:-1], "dist/" + sys.argv[-1]
+    arguments = sys.argv[1:]
+    spoiled = None
+    if arguments[:1] == ["--spoil"]:
+        spoiled, arguments = arguments[1], arguments[2:]
+    source, linter, wine_run, prefix, work = map(pathlib.Path, arguments[:5])
+    names, bundle_name = arguments[5:-1], "dist/" + arguments[-1]
+    release_workflow = yaml.safe_load((source / ".github" / "workflows" / "release.yml").read_text())
+    if spoiled:
+        spoil(spoiled, release_workflow)
+        problems = check_release(source, release_workflow, names, bundle_name)
+        for problem in problems:
+            print(f"FAILED: {problem}")
+        return 1 if problems else 0
     files = sorted((source / ".github" / "workflows").glob("*.yml"))
     problems = [] if files else ["no workflow in .github/workflows"]
     problems += lint(linter, files, work.parent / "workflow-lint")
     jobs = yaml.safe_load((source / ".github" / "workflows" / "ci.yml").read_text())["jobs"]
     problems += check_linux(source, jobs["linux"], names, bundle_name)
     problems += check_windows(jobs["windows"], jobs["linux"])
+    problems += check_release(source, release_workflow, names, bundle_name)
     runs = [step for step in steps_of(jobs["windows"]) if step.get("shell") == "cmd"]
     if runs:
         problems += run_step(runs[0], wine_run, prefix, work)

@@ -101,6 +101,8 @@ def main(tarball, version, i386, x64, arm64, docs):
     check("name plainsh", manifest.get("name") == "plainsh")
     check("installs on every system: no os", "os" not in manifest)
     check("license MIT", manifest.get("license") == "MIT")
+    check("repository: the GitHub repository, which trusted publishing matches",
+          str(manifest.get("repository", {}).get("url", "")).startswith("git+https://github.com/"))
     check("a description", bool(manifest.get("description")))
     check("main is in the package", manifest.get("main") in contents)
     check("every entry of files is in the package",

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the release's Scoop and winget manifests from its archives.
+
+make_manifests.py FOLDER RELEASE REPOSITORY
+
+FOLDER holds the release's zips (plainsh-RELEASE-win32-i386.zip,
+-win64-x64.zip, -win64-arm64.zip), as make_dist.py writes them, and their
+signed twins (-signed.zip) where the release has kept signatures, which the
+manifests then name. Beside
+them this writes plainsh.json, Scoop's manifest, and winget's three files,
+plainsh.plainsh.yaml (version), plainsh.plainsh.installer.yaml and
+plainsh.plainsh.locale.en-US.yaml. Each names the zips by their addresses
+among the assets of the GitHub release vRELEASE of REPOSITORY (OWNER/NAME)
+and by their own SHA-256. Both programs are each manifest's commands. The
+files are text with LF line ends, the same for the same archives.
+"""
+import hashlib
+import json
+import os
+import sys
+
+import make_dist
+
+# Scoop's and winget's names for each zip's architecture.
+ARCHITECTURES = [("win64-x64", "64bit", "x64"), ("win32-i386", "32bit", "x86"),
+                 ("win64-arm64", "arm64", "arm64")]
+PROGRAMS = ["plainsh-status.exe", "plainsh.exe"]
+IDENTIFIER = "plainsh.plainsh"
+MANIFEST_VERSION = "1.10.0"
+DESCRIPTION = ("A pseudo shell for Windows that runs one command exactly as it is "
+               "given: plainsh-status.exe ends with the command's own status, "
+               "plainsh.exe with 0 once it has run.")
+
+
+def zip_name(folder, release, platform):
+    signed = f"plainsh-{release}-{platform}-signed.zip"
+    return signed if os.path.exists(os.path.join(folder, signed)) else f"plainsh-{release}-{platform}.zip"
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def scoop(folder, release, repository):
+    base = f"https://github.com/{repository}/releases/download"
+    manifest = {
+        "version": release,
+        "description": DESCRIPTION,
+        "homepage": f"https://github.com/{repository}",
+        "license": "MIT",
+        "architecture": {
+            scoop_name: {
+                "url": f"{base}/v{release}/{zip_name(folder, release, platform)}",
+                "hash": sha256(os.path.join(folder, zip_name(folder, release, platform))),
+            } for platform, scoop_name, _ in ARCHITECTURES},
+        "bin": PROGRAMS,
+        "checkver": "github",
+        "autoupdate": {
+            "architecture": {
+                scoop_name: {"url": f"{base}/v$version/"
+                                    + zip_name(folder, release, platform).replace(release, "$version")}
+                for platform, scoop_name, _ in ARCHITECTURES},
+            "hash": {"url": "$baseurl/SHA256SUMS"},
+        },
+    }
+    return json.dumps(manifest, indent=4) + "\n"
+
+
+def winget(folder, release, repository):
+    head = f"PackageIdentifier: {IDENTIFIER}\nPackageVersion: {release}\n"
+
+    def tail(kind):
+        return f"ManifestType: {kind}\nManifestVersion: {MANIFEST_VERSION}\n"
+    installers = "".join(
+        f"  - Architecture: {winget_name}\n"
+        f"    InstallerUrl: https://github.com/{repository}/releases/download/"
+        f"v{release}/{zip_name(folder, release, platform)}\n"
+        f"    InstallerSha256: {sha256(os.path.join(folder, zip_name(folder, release, platform))).upper()}\n"
+        for platform, _, winget_name in ARCHITECTURES)
+    nested = "".join(f"  - RelativeFilePath: {program}\n"
+                     f"    PortableCommandAlias: {program[:-len('.exe')]}\n"
+                     for program in PROGRAMS)
+    return {
+        f"{IDENTIFIER}.yaml": head + "DefaultLocale: en-US\n" + tail("version"),
+        f"{IDENTIFIER}.installer.yaml":
+            head + "InstallerType: zip\nNestedInstallerType: portable\n"
+            "NestedInstallerFiles:\n" + nested + "Installers:\n" + installers + tail("installer"),
+        f"{IDENTIFIER}.locale.en-US.yaml":
+            head + "PackageLocale: en-US\nPublisher: The plainsh developers\n"
+            f"PublisherUrl: https://github.com/{repository}\n"
+            "PackageName: plainsh\n"
+            f"PackageUrl: https://github.com/{repository}\n"
+            "License: MIT\n"
+            f"ShortDescription: {json.dumps(DESCRIPTION)}\n" + tail("defaultLocale"),
+    }
+
+
+def main(folder, release, repository):
+    make_dist.replace(os.path.join(folder, "plainsh.json"),
+                      scoop(folder, release, repository).encode())
+    for name, text in winget(folder, release, repository).items():
+        make_dist.replace(os.path.join(folder, name), text.encode())
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
