@@ -863,6 +863,7 @@ wchar_t const NODE_CASES[] =
     L"node.MissingProgramGivesOne,node.ExecSyncKeepsEveryText,"
     L"node.ComSpecCountsOnlyInTheParentsOwnEnvironment,"
     L"node.StatusProgramEndsWithTheChildsStatus";
+// The cases from the fourth on run the README's recipe in its project.
 wchar_t const *const MANAGER_CASES[] = {
     L"DevDependencyWithRelativeScriptShell",
     L"ChildStatusIsNotReported",
@@ -874,11 +875,14 @@ wchar_t const *const MANAGER_CASES[] = {
     L"ArgumentsAfterTheScriptNameAsEachManagerQuotesThem",
 };
 
+constexpr DWORD FIRST_RECIPE_CASE = 3;
+
 // One start of the machine's Node.js on the host tests: MANAGER's cases
-// with its program from the bundle, or Node.js's own (manager null).
+// with its program from the bundle, or Node.js's own (manager null); with
+// `recipe` false, only those that need no recipe's project.
 void RunHostPart(wchar_t const *const node, wchar_t const *const image,
                  wchar_t const *const part, wchar_t const *const manager,
-                 wchar_t const *const cli) {
+                 wchar_t const *const cli, bool const recipe) {
   static wchar_t line[LINE_SIZE];
   static wchar_t work[PATH_SIZE], xml[PATH_SIZE], log[PATH_SIZE],
       path[PATH_SIZE];
@@ -887,7 +891,9 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Add(text, In(bundle, L"hosts\\host_test.js", path));
   Add(text, L"\" ");
   if (manager) {
-    for (DWORD i = 0; i < sizeof MANAGER_CASES / sizeof *MANAGER_CASES; ++i) {
+    DWORD const cases = recipe ? sizeof MANAGER_CASES / sizeof *MANAGER_CASES
+                               : FIRST_RECIPE_CASE;
+    for (DWORD i = 0; i < cases; ++i) {
       Add(text, i ? L"," : L"");
       Add(text, manager);
       Add(text, L".");
@@ -958,15 +964,32 @@ void HostParts() {
     Add(reason, node);
     Add(reason, L" is for no machine that plainsh has an image for");
   }
+  // yarn 1's recipe names the package's top-folder image, the i386 one,
+  // which arm64 Wine does not start (Windows on ARM64 emulates it).
+  static wchar_t i386Text[LINE_SIZE];
+  Wide i386Reason = {i386Text, LINE_SIZE, 0};
+  bool const i386Starts =
+      reason.length || !Asked(L"hosts.yarn") || Starts(L"i386", i386Reason);
   for (auto const &part : parts) {
     if (!Asked(part[0])) {
       continue;
     }
     if (reason.length) {
       NotRun(part[0], reasonText);
-    } else {
-      RunHostPart(node, image, part[0], part[1], part[2]);
+      continue;
     }
+    bool const recipe = part[1] != parts[2][1] || i386Starts;
+    if (!recipe) {
+      static wchar_t whyText[LINE_SIZE];
+      Wide why = {whyText, LINE_SIZE, 0};
+      Add(why, L"yarn 1's recipe names the i386 image, and ");
+      Add(why, i386Text);
+      for (DWORD i = FIRST_RECIPE_CASE;
+           i < sizeof MANAGER_CASES / sizeof *MANAGER_CASES; ++i) {
+        LeftOutOf(part[0], MANAGER_CASES[i], whyText);
+      }
+    }
+    RunHostPart(node, image, part[0], part[1], part[2], recipe);
   }
 }
 
