@@ -14,17 +14,8 @@
 set -u
 image=$1 arch=$2 objdump=$3 windres=$4 version=$5
 program=$(basename "$image" .exe)
-failures=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/image/checks.sh
+. "$(dirname "$0")/checks.sh"
 has() { grep -qE -- "$1" <<<"$2"; }
 
 case $arch in

@@ -24,6 +24,8 @@ import zipfile
 
 import yaml
 
+from checks import FAILURES, check
+
 ZIPS = {"64bit": "win64-x64", "32bit": "win32-i386", "arm64": "win64-arm64"}
 WINGET_ARCHITECTURES = {"x64": "win64-x64", "x86": "win32-i386", "arm64": "win64-arm64"}
 PROGRAMS = ["plainsh-status.exe", "plainsh.exe"]
@@ -37,13 +39,6 @@ URL_PATTERN = r'^([Hh][Tt][Tt][Pp][Ss]?)://.+$'
 MANIFEST_VERSIONS = {"1.10.0", "1.12.0"}
 SCOOP_ARCHITECTURES = {"32bit", "64bit", "arm64"}
 
-failures = 0
-
-
-def check(what, ok):
-    global failures
-    print(f"{'ok' if ok else 'FAILED'}: {what}")
-    failures += not ok
 
 
 def zip_of(platform):
@@ -162,8 +157,8 @@ def main(folder, spoiled):
         spoil(spoiled, scoop, winget)
     check_scoop(scoop, sums, asset)
     check_winget(winget, sums, asset)
-    print(f"{failures} failed")
-    return 1 if failures else 0
+    print(f"{FAILURES[0]} failed")
+    return 1 if FAILURES[0] else 0
 
 
 if __name__ == "__main__":

@@ -21,6 +21,8 @@ import sys
 import tarfile
 import tempfile
 
+from checks import FAILURES, check
+
 def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
     return (["package.json", "README.md"] + pages +
@@ -43,13 +45,6 @@ FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
              "optionalDependencies", "bundleDependencies",
              "bundledDependencies", "scripts", "bin", "gypfile"]
 
-failures = 0
-
-
-def check(what, ok):
-    global failures
-    print(f"{'ok' if ok else 'FAILED'}: {what}")
-    failures += not ok
 
 
 def repacked(tarball):
@@ -110,8 +105,8 @@ def main(tarball, version, i386, x64, arm64, docs):
               for f in manifest.get("files", [None])))
     for key in FORBIDDEN:
         check(f"no {key}", key not in manifest)
-    print(f"{failures} failed")
-    return 1 if failures else 0
+    print(f"{FAILURES[0]} failed")
+    return 1 if FAILURES[0] else 0
 
 
 if __name__ == "__main__":

@@ -10,17 +10,8 @@
 # other bytes, given another's kept signature, must fail to verify.
 set -u
 archives=$1 release=$2 source_dir=$3 work=$4
-failures=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/image/checks.sh
+. "$(dirname "$0")/checks.sh"
 quiet() { "$@" >>"$work/log" 2>&1; }
 stop() { cat "$work/log"; echo "FAILED: $*"; exit 1; }
 unpack() { python3 -m zipfile -e "$1" "$2"; }
