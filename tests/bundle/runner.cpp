@@ -891,9 +891,9 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Add(text, In(bundle, L"hosts\\host_test.js", path));
   Add(text, L"\" ");
   if (manager) {
-    DWORD const cases = recipe ? sizeof MANAGER_CASES / sizeof *MANAGER_CASES
+    DWORD const count = recipe ? sizeof MANAGER_CASES / sizeof *MANAGER_CASES
                                : FIRST_RECIPE_CASE;
-    for (DWORD i = 0; i < cases; ++i) {
+    for (DWORD i = 0; i < count; ++i) {
       Add(text, i ? L"," : L"");
       Add(text, manager);
       Add(text, L".");
