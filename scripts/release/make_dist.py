@@ -10,7 +10,8 @@ make_dist.py --npm TARBALL NAME=FILE...
 make_dist.py --sums SUMS FILE...   SUMS: the sha256 of each FILE, by base name
 
 Every entry has the same fixed time and plain permissions (0755 for .exe
-and for a script that starts with #!, else 0644), and nothing is compressed: the zip stores its files, and the
+and for a script that starts with #!, else 0644), and nothing is
+compressed: the zip stores its files, and the
 tarball's gzip stream holds stored deflate blocks. So nothing of the build
 machine, its clock, its folders, its user or its zlib reaches an archive.
 """
@@ -66,7 +67,11 @@ def named_file(argument):
 
 
 def write_zip(archive, arguments):
-    named = [named_file(argument) for argument in arguments]
+    write_named_zip(archive, [named_file(argument) for argument in arguments])
+
+
+def write_named_zip(archive, named):
+    """The zip ARCHIVE of the (NAME, DATA) pairs, then SHA256SUMS for them."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as zf:
         for name, data in named:

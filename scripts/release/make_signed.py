@@ -62,14 +62,8 @@ def main(folder, release, signatures):
         with tempfile.TemporaryDirectory() as work:
             named = [(name, attach(os.path.join(kept, platform, f"{name}.sig"), data, work)
                       if name in PROGRAMS else data) for name, data in named]
-        pairs = []
-        with tempfile.TemporaryDirectory() as work:
-            for n, (name, data) in enumerate(named):
-                path = os.path.join(work, str(n))
-                with open(path, "wb") as f:
-                    f.write(data)
-                pairs.append(f"{name}={path}")
-            make_dist.write_zip(os.path.join(folder, f"plainsh-{release}-{platform}-signed.zip"), pairs)
+        make_dist.write_named_zip(
+            os.path.join(folder, f"plainsh-{release}-{platform}-signed.zip"), named)
     return 0
 
 
