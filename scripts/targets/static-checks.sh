@@ -3,17 +3,39 @@
 # WHICH is format, tidy or cppcheck for the C++, shellcheck for the shell
 # scripts, or python for the Python (pyflakes) and the JavaScript (node's
 # own syntax check); BUILD_DIR holds the host build's
-# compile_commands.json. Any warning fails.
+# compile_commands.json. Any warning fails. `list` prints the files that
+# they read.
 set -euo pipefail
 which=$1
 build=$2
 cd "$(dirname "$0")/../.."
 
-sources() { git ls-files -- "$@" 2>/dev/null || find "$@" -type f; }
+# The tree's own files whose names end as one of the PATTERNs say (*.sh),
+# at any depth: found in the folders, not asked of git, so that a checkout
+# that git refuses (one owned by another user) or a copy without .git gives
+# the same list. The build's and the release's folders are left out, as
+# .gitignore leaves them out. Finding none is a failure: a check that ran on
+# nothing is no check.
+sources() {
+  local names=(-false) pattern found
+  for pattern in "$@"; do names+=(-o -name "$pattern"); done
+  found=$(find . \( -name .git -o -path ./build -o -path ./dist \) -prune -o \
+    -type f \( "${names[@]}" \) -print | sed 's|^\./||' | LC_ALL=C sort)
+  [ -n "$found" ] || { echo "static-checks.sh: no file named $* here" >&2; return 1; }
+  printf '%s\n' "$found"
+}
 
 case $which in
+list)  # the files that each check below reads, a line each: CHECK FILE
+  for check in format:'*.cpp *.h' shellcheck:'*.sh' python:'*.py *.js'; do
+    # shellcheck disable=SC2086
+    files=$(set -f; sources ${check#*:})
+    printf "${check%%:*} %s\n" $files
+  done
+  ;;
 format)
-  sources '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+  files=$(sources '*.cpp' '*.h')
+  xargs clang-format --dry-run --Werror <<<"$files"
   echo "clang-format: clean"
   ;;
 tidy)
@@ -53,7 +75,8 @@ tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
   ;;
 shellcheck)
   # The scripts by their shebang, wherever they are.
-  scripts=$(for file in $(sources '*.sh') .ci/run; do
+  files=$(sources '*.sh')
+  scripts=$(for file in $files .ci/run; do
     head -n 1 "$file" | grep -q '^#!.*\(ba\)\?sh' && echo "$file"
   done)
   # shellcheck disable=SC2086
@@ -61,9 +84,11 @@ shellcheck)
   echo "shellcheck: clean"
   ;;
 python)
-  # shellcheck disable=SC2046
-  pyflakes3 $(sources '*.py')
-  for file in $(sources '*.js'); do
+  files=$(sources '*.py')
+  scripts=$(sources '*.js')
+  # shellcheck disable=SC2086
+  pyflakes3 $files
+  for file in $scripts; do
     node --check "$file"
   done
   echo "pyflakes and node --check: clean"
