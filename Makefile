@@ -42,10 +42,11 @@ test-packages:
 # `make test-PRESET` runs one. Their builds share make's job slots. Only
 # the presets whose lanes this machine can run are run (scripts/lanes.sh),
 # and the last lines say which lanes did not run and which tests were run
-# again after Wine failed to start a program.
+# again after Wine failed to start a program. PLAINSH_PRESETS="win32 x64"
+# runs only those of them (CI's jobs share the presets out so).
 test: test-packages
-	+@presets=$$(scripts/lanes.sh presets); status=0; \
-	$(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
+	+@presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets) || exit 1; status=0; \
+	[ -z "$$presets" ] || $(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
 	  PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \
 	scripts/lanes.sh report || status=1; \
 	exit $$status

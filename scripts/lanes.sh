@@ -2,7 +2,7 @@
 # Which lanes of the tests this machine can run, found by trying what each
 # needs, and what make test says at its end:
 #   lanes.sh check LANE...   a line for each lane; status 0 if all run
-#   lanes.sh presets         the presets whose lanes run
+#   lanes.sh presets         the presets whose lanes run, of PLAINSH_PRESETS
 #   lanes.sh report          make test's closing lines
 # The lanes: host (the native unit tests and static checks: the host
 # preset), sanitize (clang's sanitizers and libFuzzer: the sanitize preset),
@@ -122,13 +122,16 @@ check)
   exit $status
   ;;
 presets)
-  for lane in host sanitize wine8; do
-    check_lane $lane >/dev/null || continue
-    case $lane in
-    wine8) echo win32 win32-clang x64 x64-clang ;;
-    *) echo $lane ;;
+  # Those of PLAINSH_PRESETS (all unless set) whose lanes run here.
+  asked=${PLAINSH_PRESETS:-host sanitize win32 win32-clang x64 x64-clang}
+  for preset in $asked; do
+    case $preset in
+    host | sanitize) lane=$preset ;;
+    win32 | win32-clang | x64 | x64-clang) lane=wine8 ;;
+    *) echo "lanes.sh: no preset $preset (PLAINSH_PRESETS)" >&2; exit 2 ;;
     esac
-  done
+    if check_lane "$lane" >/dev/null; then echo "$preset"; fi
+  done | tr '\n' ' '
   ;;
 report)
   status=0
