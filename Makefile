@@ -55,11 +55,11 @@ $(PRESETS:%=test-%): test-%: test-packages
 	cmake --preset $*
 	+cmake --build --preset $*
 	ctest --preset $*
-	-for prefix in build/$*/wineprefix build/$*/wineprefix64; do \
-	  [ ! -d $$prefix ] || WINEPREFIX=$(CURDIR)/$$prefix wineserver -k 2>/dev/null; \
-	  [ ! -d $$prefix-wine10 ] || WINEPREFIX=$(CURDIR)/$$prefix-wine10 \
-	    scripts/env/wine10.sh $$(sed -n 's/^PLAINSH_WINE10_ROOT:PATH=//p' \
-	      build/$*/CMakeCache.txt) wineserver -k 2>/dev/null; \
+	-for windows in wine8-win32:wineprefix wine8-win64:wineprefix64 wine10:wineprefix64-wine10; do \
+	  prefix=$(CURDIR)/build/$*/$${windows#*:}; \
+	  [ ! -e $$prefix/.plainsh-prefix ] || \
+	    PLAINSH_WINE_ROOT=$$(sed -n 's/^PLAINSH_WINE10_ROOT:PATH=//p' build/$*/CMakeCache.txt) \
+	    scripts/env/wine.sh $${windows%%:*} $$prefix wineserver -k 2>/dev/null; \
 	done; true
 
 # What it prints is the demo: the build's own output only if it fails.

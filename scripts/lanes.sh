@@ -63,7 +63,7 @@ try_wine10() {
   command -v bwrap >/dev/null || { echo "bubblewrap is missing|$BOOTSTRAP"; return 1; }
   root_wine "$wine10_root" || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
-              "$here/env/wine10.sh" "$wine10_root" /usr/bin/true 2>&1); then
+              "$here/env/root-run.sh" "$wine10_root" /usr/bin/true 2>&1); then
     echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ })|a machine that allows user namespaces and mounts, and for a root made by root, $BOOTSTRAP as yourself (docs/development.md, The lanes)"
     return 1
   fi
@@ -85,7 +85,7 @@ try_arm64() {
   # An arm64 program of the root, run as the tests run Wine there.
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/arm64-run.sh" "$arm64_root.qemu" \
-              "$here/env/wine10.sh" "$arm64_root" /usr/bin/true 2>&1); then
+              "$here/env/root-run.sh" "$arm64_root" /usr/bin/true 2>&1); then
     echo "its programs do not run here (${said//$'\n'/ })|see docs/development.md, The arm64 Wine"
     return 1
   fi

@@ -93,7 +93,7 @@ root_fail() {
 
 # root_home ROOT: under sudo, the invoking user's home inside ROOT, as that
 # user's own, where bubblewrap run by the user can make its mount points
-# (wine10.sh) for the user's work tree and cache.
+# (root-run.sh) for the user's work tree and cache.
 root_home() {
   local root=$1 home
   [ -d "$root" ] && home=$(sudo_home) && [ -n "$home" ] && [ "$home" != / ] || return 0

@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# CTest's emulator for the Windows programs: wine-run.sh PREFIX PROGRAM ARGS...
-# runs one program under Wine in the build's own prefix: PREFIX for 32-bit
-# Windows, or PREFIX64 for 64-bit Windows when WINEARCH is win64. With
-# PLAINSH_WINE10_ROOT set it is Wine 10, in that root file system, and the
-# prefix is PREFIX64-wine10 (64-bit only). Else it is Debian 12's Wine 8,
-# through wine8.sh.
+# CTest's emulator for the Windows programs, and the tests' way to run one:
+#   wine-run.sh [--tree WINDOWS] [--root ROOT] [--binds FOLDERS] PREFIX
+#               PROGRAM ARGS...
+# runs one program under Wine (wine.sh) in the build's own prefix: PREFIX
+# for Wine 8's 32-bit Windows, PREFIX64 for its 64-bit one, and
+# PREFIX64-wine10 for Wine 10 in ROOT, whose programs see FOLDERS (colons
+# between). Which Windows is the test's: PLAINSH_WINDOWS (wine8-win32,
+# wine8-win64 or wine10), which a test sets for its lane, else the tree's
+# (--tree, wine8-win32 unless given). PLAINSH_WINE_LOCALE, a test's own
+# locale, sets the ANSI code page (ja_JP.UTF-8 for 932); the caller's
+# locale never does.
 #
 # Wine's service processes start with a server's first program and outlive
 # it, holding whatever output they inherited. So the program writes to files,
 # copied out once it has ended, and CTest's pipes never reach Wine.
 set -u
+tree=wine8-win32 root='' binds=''
+while [ $# -ge 2 ]; do
+  case $1 in
+  --tree) tree=$2 ;;
+  --root) root=$2 ;;
+  --binds) binds=$2 ;;
+  *) break ;;
+  esac
+  shift 2
+done
 prefix=$1
 shift
-export WINEARCH=${WINEARCH:-win32}
-case $WINEARCH in
-win32) ;;
-win64) prefix=${prefix}64 ;;
-*) echo "wine-run.sh: WINEARCH must be win32 or win64" >&2; exit 2 ;;
+windows=${PLAINSH_WINDOWS:-$tree}
+case $windows in
+wine8-win32) ;;
+wine8-win64) prefix=${prefix}64 ;;
+wine10) prefix=${prefix}64-wine10 ;;
+*) echo "wine-run.sh: PLAINSH_WINDOWS must be wine8-win32, wine8-win64 or wine10" >&2; exit 2 ;;
 esac
-wine=("$(dirname "$0")/wine8.sh")
-if [ -n "${PLAINSH_WINE10_ROOT:-}" ]; then
-  [ "$WINEARCH" = win64 ] || { echo "wine-run.sh: Wine 10 runs win64 prefixes only" >&2; exit 2; }
-  prefix=$prefix-wine10
-  wine=("$(dirname "$0")/wine10.sh" "$PLAINSH_WINE10_ROOT")
-fi
-"$(dirname "$0")/wine-prefix.sh" "$prefix" || exit 2
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+locale=()
+[ -z "${PLAINSH_WINE_LOCALE:-}" ] || locale=(LC_ALL="$PLAINSH_WINE_LOCALE")
+export PLAINSH_WINE_ROOT=$root PLAINSH_WINE_BINDS=$binds
+wine=("$(dirname "$0")/wine.sh" "$windows" "$prefix" "${locale[@]}")
+"${wine[@]}" || exit 2
 
 out=$(mktemp)
 err=$(mktemp)

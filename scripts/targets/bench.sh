@@ -13,23 +13,22 @@ x64=$(cd "$2" && pwd)
 host=$(cd "$3" && pwd)
 rounds=${4:-30}
 per_round=${5:-5}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-time_starts() {  # time_starts BUILD WINEARCH PREFIX TRIPLE
+time_starts() {  # time_starts BUILD WINDOWS PREFIX TRIPLE
   local build=$1
-  export WINEARCH=$2 WINEPREFIX=$build/$3
-  "$(dirname "$0")/../env/wine-prefix.sh" "$WINEPREFIX"
+  local wine=("$(dirname "$0")/../env/wine.sh" "$2" "$build/$3")
+  "${wine[@]}"
   # A persistent server, so that no start pays for bringing Wine up. The one
   # that created the prefix, or that ran the tests, may still be ending, and
   # a second server does not start beside it.
-  wineserver -w
-  wineserver -p
-  wine "$build/bench_child.exe" </dev/null >/dev/null 2>&1
+  "${wine[@]}" wineserver -w
+  "${wine[@]}" wineserver -p
+  "${wine[@]}" wine "$build/bench_child.exe" </dev/null >/dev/null 2>&1
 
-  echo "## $(basename "$build"): process starts under $(wine --version), $(nproc) cores, $WINEARCH prefix"
+  echo "## $(basename "$build"): process starts under $("${wine[@]}" wine --version), $(nproc) cores, ${2#wine8-} prefix"
   echo
-  wine "$build/bench_driver.exe" "$rounds" "$per_round" </dev/null 2>&1
-  wineserver -k || true
+  "${wine[@]}" wine "$build/bench_driver.exe" "$rounds" "$per_round" </dev/null 2>&1
+  "${wine[@]}" wineserver -k || true
   echo
   for program in plainsh plainsh-status; do
     echo "size of $program.exe: $(stat -c %s "$build/$program.exe") bytes"
@@ -39,8 +38,8 @@ time_starts() {  # time_starts BUILD WINEARCH PREFIX TRIPLE
   done
   echo
 }
-time_starts "$win32" win32 wineprefix i686-w64-mingw32
-time_starts "$x64" win64 wineprefix64 x86_64-w64-mingw32
+time_starts "$win32" wine8-win32 wineprefix i686-w64-mingw32
+time_starts "$x64" wine8-win64 wineprefix64 x86_64-w64-mingw32
 
 echo "## Split and join on the host (time_per_byte in seconds)"
 echo

@@ -5,16 +5,15 @@
 # demo.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
-export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[ -e "$WINEPREFIX/system.reg" ] ||
+wine=("$(dirname "$0")/../env/wine.sh" wine8-win32 "$build/wineprefix")
+[ -e "$build/wineprefix/system.reg" ] ||
   echo "(creating the Wine prefix once: a few seconds)"
-"$(dirname "$0")/../env/wine-prefix.sh" "$WINEPREFIX" || exit 1
+"${wine[@]}" || exit 1
 
 run() {
   echo "\$ plainsh.exe$(printf ' %q' "$@")"
   # plainsh's standard error goes to a file, to show that nothing arrives there.
-  wine "$build/plainsh.exe" "$@" </dev/null 2>"$build/demo-stderr.txt" |
+  "${wine[@]}" wine "$build/plainsh.exe" "$@" </dev/null 2>"$build/demo-stderr.txt" |
     sed 's/^/  stdout: /'
   local status=${PIPESTATUS[0]}
   echo "  exit status: $status"
@@ -32,7 +31,7 @@ run -c
 # greet.exe ends with 3: plainsh-status.exe says so, plainsh.exe does not.
 statuses=()
 for program in plainsh plainsh-status; do
-  wine "$build/$program.exe" -c greet.exe </dev/null >/dev/null 2>&1
+  "${wine[@]}" wine "$build/$program.exe" -c greet.exe </dev/null >/dev/null 2>&1
   statuses+=("$program.exe $?")
 done
 echo "greet.exe ended with 3: ${statuses[0]}, ${statuses[1]}"

@@ -9,7 +9,7 @@
 # registrations that are not sound are refused.
 set -eu
 if [ "${1:-}" = --inside ]; then
-  run=$2 qemu=$3 root=$4 wine10=$5
+  run=$2 qemu=$3 root=$4 in_root=$5
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'
@@ -21,12 +21,22 @@ if [ "${1:-}" = --inside ]; then
   register() { printf '%s' ":qemu-aarch64:M::$magic:$mask:$1:$2" >$binfmt/register; }
   export PLAINSH_ARM64_BINFMT=machine
   failed=0
+  # Refused is arm64-run.sh's own status 3, with its reason; any other
+  # failure is no refusal.
   expect() {  # expect WHAT WANT(runs|refused)
-    local got=refused
-    if WINEPREFIX=$scratch/prefix "$run" "$qemu" "$wine10" "$root" /usr/bin/true 2>/dev/null; then
-      got=runs
+    local got said status=0
+    said=$(WINEPREFIX=$scratch/prefix "$run" "$qemu" "$in_root" "$root" /usr/bin/true 2>&1) || status=$?
+    case $status in
+    0) got=runs ;;
+    3) got=refused ;;
+    *) got="status $status" ;;
+    esac
+    if [ "$got" = "$2" ]; then
+      echo "ok: $1: $got${said:+ ($said)}"
+    else
+      echo "FAILED: $1: $got, want $2: $said"
+      failed=1
     fi
-    if [ "$got" = "$2" ]; then echo "ok: $1: $got"; else echo "FAILED: $1: $got"; failed=1; fi
   }
   expect "no registration" refused
   register "$qemu" ""
@@ -50,4 +60,4 @@ fi
 source_dir=$1 root=$2
 exec unshare --user --map-root-user --mount --pid --fork --mount-proc --kill-child -- \
   "$0" --inside "$source_dir/scripts/env/arm64-run.sh" "$root.qemu" "$root" \
-  "$source_dir/scripts/env/wine10.sh"
+  "$source_dir/scripts/env/root-run.sh"

@@ -203,27 +203,26 @@ def windows_path(path):
 
 
 class Wine:
-    """Runs arm64 Wine programs in the prefix, through arm64-run.sh."""
+    """Runs arm64 Wine programs in the prefix, through wine.sh, which hands
+    Wine only its own short environment and the words given."""
 
     def __init__(self, args):
         self.args = args
-        scripts = args.source / "scripts" / "env"
-        self.command = [str(scripts / "arm64-run.sh"), str(args.root) + ".qemu",
-                        str(scripts / "wine10.sh"), str(args.root)]
+        self.command = [str(args.source / "scripts" / "env" / "wine.sh"), "arm64",
+                        str(args.prefix)]
         folders = [args.source, args.programs, args.work]
         if args.node:
             folders.append(args.node.parent)
         if args.cli:
             folders.append(args.cli.parent.parent)  # the package's folder
-        self.env = dict(os.environ, WINEPREFIX=str(args.prefix),
-                        WINEDEBUG="-all",
+        self.env = dict(os.environ, PLAINSH_WINE_ROOT=str(args.root),
                         PLAINSH_WINE_BINDS=":".join(map(str, folders)))
 
     def run(self, *words, log, env=None):
+        variables = [f"{name}={value}" for name, value in (env or {}).items()]
         # Wine's services wait seconds on a pipe for output: files only.
         with open(log, "wb") as output:
-            return subprocess.run(self.command + list(words),
-                                  env=dict(self.env, **(env or {})),
+            return subprocess.run(self.command + variables + list(words), env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=output,
                                   stderr=subprocess.STDOUT).returncode
 
@@ -233,11 +232,9 @@ def make_prefix(args, wine):
     for folder in (args.prefix, pathlib.Path(f"{args.prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
     args.prefix.parent.mkdir(parents=True, exist_ok=True)
-    env = dict(wine.env, WINEARCH="win64", PLAINSH_PREFIX_ARM64_ROOT=str(args.root))
-    status = subprocess.run([str(args.source / "scripts" / "env" / "wine-prefix.sh"),
-                             str(args.prefix)], env=env, stdin=subprocess.DEVNULL).returncode
+    status = subprocess.run(wine.command, env=wine.env, stdin=subprocess.DEVNULL).returncode
     if status:
-        print(f"FAILED: wine-prefix.sh gave {status}")
+        print(f"FAILED: wine.sh gave {status}")
         return 1
     print(f"made the arm64 prefix {args.prefix}")
     return 0

@@ -24,7 +24,16 @@ immutable (chattr +i, which needs root; else the proof exits with 77, not
 run), as for a user who is no administrator: the tests that copy a program
 there must be named as left out, and the rest of their parts pass.
 --only hands the runner its /only.
+
+With --fault KIND, the i386 part is made to fail in one way, and the
+runner, asked for it alone and told that it must run (/require i386), must
+fail it and say why: `unstartable` (its test child is no program, so that
+the part cannot run), `no-tests` (GoogleTest told to run a shard that
+holds no test) or `hang` (its test program, --hang, hangs with a process
+of its own, and the part's limit is 3 seconds: the part ends with the
+grandchild, whose mark of having outlived it never comes).
 """
+import time
 import argparse
 import os
 import pathlib
@@ -47,33 +56,43 @@ PASSING = {
     "wine10": ["i386", "x64"] + HOSTS,
     "arm64": ["arm64.command_line", "arm64.status_and_streams"] + HOSTS,
 }
+# What the runner says of the i386 part with each --fault.
+FAULTS = {
+    "unstartable": "required here, but not run: its programs do not start",
+    "no-tests": "it ran no test",
+    "hang": "ended past its limit of 3 s",
+}
+# How long the hanging test program's grandchild waits before it leaves
+# its mark of having outlived the part (hang.cpp's Sleep).
+HANG_MARK_SECONDS = 20
 # Wine 10 says this at every start, of the Unix session it has none of.
 NOISE = "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
 
 
-def wine_command(args):
-    env_dir = args.source / "scripts" / "env"
-    if args.windows == "wine10":
-        return [str(env_dir / "wine10.sh"), str(args.root)]
-    if args.windows == "arm64":
-        return [str(env_dir / "arm64-run.sh"), f"{args.root}.qemu",
-                str(env_dir / "wine10.sh"), str(args.root)]
-    return [str(env_dir / "wine8.sh")]
+def wine(args, prefix, *words):
+    """wine.sh's command for this Windows in PREFIX: WORDS are its
+    NAME=VALUE words and the command."""
+    return [str(args.source / "scripts" / "env" / "wine.sh"), args.windows,
+            str(prefix)] + list(words)
+
+
+# What of this side's environment goes to wine.sh: the root, and no folder
+# of Linux's for the root's programs to see; wine.sh hands Wine nothing
+# else of it.
+def wine_env(args):
+    env = dict(os.environ, PLAINSH_WINE_BINDS="")
+    if args.root:
+        env["PLAINSH_WINE_ROOT"] = str(args.root)
+    return env
 
 
 def make_prefix(args, prefix):
     for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ, WINEARCH="win32" if args.windows == "wine8-win32" else "win64",
-               PLAINSH_WINE_BINDS="")
-    if args.windows == "wine10":
-        env["PLAINSH_WINE10_ROOT"] = str(args.root)
-    elif args.windows == "arm64":
-        env["PLAINSH_PREFIX_ARM64_ROOT"] = str(args.root)
-    status = subprocess.run([str(args.source / "scripts" / "env" / "wine-prefix.sh"),
-                             str(prefix)], env=env, stdin=subprocess.DEVNULL).returncode
+    status = subprocess.run(wine(args, prefix), env=wine_env(args),
+                            stdin=subprocess.DEVNULL).returncode
     if status:
-        sys.exit(f"FAILED: wine-prefix.sh gave {status}")
+        sys.exit(f"FAILED: wine.sh gave {status}")
     # Drive Z: is Linux's root; the others are Wine's links to Linux's
     # devices and folders. Only C:, the prefix's own, stays.
     devices = prefix / "dosdevices"
@@ -92,28 +111,28 @@ def unpack(args, prefix):
         images = drive / folder / args.swap
         shutil.copyfile(images / "test_child.exe", images / "plainsh.exe")
         print(f"{args.swap}\\plainsh.exe is now the test child")
+    images = drive / folder / "i386"
+    if args.fault == "unstartable":
+        (images / "test_child.exe").write_bytes(b"no program\r\n")
+    elif args.fault == "hang":
+        shutil.copyfile(args.hang, images / "plainsh_win32_tests.exe")
     if args.node:
         (drive / "node").mkdir()
         shutil.copyfile(args.node, drive / "node" / "node.exe")
     return drive, folder
 
 
-# What Wine and its roots' scripts need of this side's environment, which
-# Wine hands on to every Windows program: nothing else of it goes in.
-KEPT = ("PATH", "HOME", "USER", "LOGNAME", "LANG", "LC_ALL", "TMPDIR")
-
-
 def run(args, prefix, words, log):
-    env = {name: os.environ[name] for name in KEPT if name in os.environ}
-    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=", PLAINSH_WINE_BINDS="")
+    extra = []
     if args.node:
-        env["WINEPATH"] = "C:\\node"
+        extra.append("WINEPATH=C:\\node")
     if args.code_page_932:
-        env["LC_ALL"] = "ja_JP.UTF-8"
+        extra.append("LC_ALL=ja_JP.UTF-8")
+    if args.fault == "no-tests":
+        extra += ["GTEST_TOTAL_SHARDS=100000", "GTEST_SHARD_INDEX=99999"]
     # Wine's services hold a pipe open after the program: files only.
     with open(log, "wb") as output:
-        return subprocess.run(wine_command(args) + ["wine"] + words, env=env,
+        return subprocess.run(wine(args, prefix, *extra, "wine", *words), env=wine_env(args),
                               cwd=prefix / "drive_c", stdin=subprocess.DEVNULL,
                               stdout=output, stderr=subprocess.STDOUT).returncode
 
@@ -180,7 +199,11 @@ def check(args, results, parts, left_out, status):
             if state:
                 problems.append(f"{part} was not asked for, but is in the summary")
             continue
-        if args.swap:
+        if args.fault:
+            want = "FAILED" if part == "i386" else state
+            if part == "i386" and FAULTS[args.fault] not in what:
+                problems.append(f"i386 does not say {FAULTS[args.fault]!r}: {what}")
+        elif args.swap:
             want = "FAILED" if part.split(".")[0] == args.swap else state
         else:
             passing = PASSING[args.windows]
@@ -203,7 +226,7 @@ def check(args, results, parts, left_out, status):
         for part, said in without_system32_said(args.source).get(args.windows, {}).items():
             if said not in parts.get(part, ("", ""))[1]:
                 problems.append(f"{part} does not say {said!r}: {parts.get(part)}")
-    want_status = 1 if args.swap else 0
+    want_status = 1 if args.swap or args.fault else 0
     if status != want_status:
         problems.append(f"run-tests.cmd ended with {status}, want {want_status}")
     if counts(results / "plainsh-tests.xml") is None:
@@ -223,13 +246,18 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--code-page-932", action="store_true")
     parser.add_argument("--read-only-system32", action="store_true")
+    parser.add_argument("--fault", choices=sorted(FAULTS))
+    parser.add_argument("--hang", type=pathlib.Path)
     args = parser.parse_args()
-    for path in ("source", "bundle", "work", "node", "root"):
+    if args.fault:
+        args.only = "i386"
+    for path in ("source", "bundle", "work", "node", "root", "hang"):
         if getattr(args, path):
             setattr(args, path, getattr(args, path).resolve())
     name = args.windows + (f"-swap-{args.swap}" if args.swap else "") + \
         ("-cp932" if args.code_page_932 else "") + \
-        ("-read-only-system32" if args.read_only_system32 else "")
+        ("-read-only-system32" if args.read_only_system32 else "") + \
+        (f"-{args.fault}" if args.fault else "")
     if args.read_only_system32 and os.geteuid() != 0:
         print("not run: chattr +i, which makes System32 read-only for Wine, needs root")
         return 77
@@ -237,14 +265,19 @@ def main():
     args.work.mkdir(parents=True, exist_ok=True)
     make_prefix(args, prefix)
     drive, folder = unpack(args, prefix)
-    log = args.work / f"{name}-run.log"  # PREFIX.log is wine-prefix.sh's
+    log = args.work / f"{name}-run.log"  # PREFIX.log is wine.sh's
     words = ["cmd", "/c", f"C:\\{folder}\\run-tests.cmd"]
     if args.only:
         words += ["/only", args.only]
+    if args.fault:
+        words += ["/require", "i386"]
+    if args.fault == "hang":
+        words += ["/limit", "3"]
     system = [prefix / "drive_c" / "windows" / folder for folder in ("system32", "syswow64")]
     system = [folder for folder in system if folder.is_dir()]
     if args.read_only_system32:
         subprocess.run(["chattr", "+i"] + [str(folder) for folder in system], check=True)
+    began = time.monotonic()
     try:
         status = run(args, prefix, words, log)
     finally:
@@ -256,6 +289,13 @@ def main():
     results = drive / folder / "results"
     parts, left_out, retried = read_summary(results / "summary.txt")
     problems = check(args, results, parts, left_out, status)
+    if args.fault == "hang":
+        # The grandchild, had it lived on, leaves its mark by now.
+        time.sleep(max(0.0, began + HANG_MARK_SECONDS + 5 - time.monotonic()))
+        if not (drive / "plainsh-hang-started").exists():
+            problems.append("the hanging test program's grandchild never started")
+        if (drive / "plainsh-hang-outlived").exists():
+            problems.append("the hanging test program's grandchild outlived the part")
     # Each start that the platform failed and a test made again, as the
     # runner's summary says it (shown above), once more in the words that
     # make test's closing report collects.

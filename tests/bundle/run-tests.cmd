@@ -1,6 +1,6 @@
 @echo off
 rem plainsh's tests on this Windows, from this bundle alone:
-rem   run-tests.cmd [RESULTS] [/only PART,...]
+rem   run-tests.cmd [RESULTS] [/only PART,...] [/require PART,...] [/limit SECONDS]
 rem The runner of this machine's own kind: arm64 on ARM64 Windows, where
 rem x86 programs need not run, and x86 elsewhere.
 setlocal

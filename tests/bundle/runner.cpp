@@ -1,12 +1,17 @@
 // The test bundle's runner: runs on this Windows, with no toolchain, those of
 // plainsh's tests that apply to it, and names each part it leaves out with
 // the reason. run-tests.cmd starts the runner built for this machine:
-//   plainsh-test-runner.exe [RESULTS] [/only PART,...]
+//   plainsh-test-runner.exe [RESULTS] [/only PART,...] [/require PART,...]
+//                           [/limit SECONDS]
 // RESULTS (the folder `results` beside run-tests.cmd unless given) receives
 // each part's JUnit XML and log, plainsh-tests.xml with one test case a
 // part, and summary.txt, whose lines also go to standard output as each part
-// ends. The exit status is 0 if every part that ran passed, 1 if one
-// failed, 2 if the bundle is not whole or the results cannot be written.
+// ends. A part that /require names fails where it is not run. A part that
+// ran no test fails. A part still running after its limit (/limit, 20
+// minutes unless given) is ended with every process it started, and fails;
+// after 40 minutes in all no part is started. The exit status is 0 if every
+// part that ran passed, 1 if one failed, 2 if the bundle is not whole or the
+// results cannot be written.
 // Built for i386 and for arm64, with no C runtime, as the arm64 test
 // programs are.
 #include <windows.h>
@@ -37,7 +42,7 @@ constexpr DWORD PATH_SIZE = 1024;       // UTF-16 code units of a path
 constexpr DWORD LINE_SIZE = 8192;       // of a command line
 constexpr DWORD REPORT_SIZE = 1 << 20;  // bytes of a report being written
 constexpr DWORD FILE_SIZE = 1 << 17;    // bytes of a case's file
-constexpr DWORD PART_LIMIT_MS = 45 * 60 * 1000;  // a part that hangs
+constexpr DWORD RUN_LIMIT_MS = 40 * 60 * 1000;  // all the parts together
 
 // A UTF-16 text of fixed room, always ended with a 0.
 struct Wide {
@@ -176,10 +181,14 @@ bool Exists(wchar_t const *const path) {
 }
 
 // The machine and the bundle, as the runner found them.
-wchar_t bundle[PATH_SIZE];   // the bundle's folder, ending in a backslash
-wchar_t results[PATH_SIZE];  // the results' folder, ending in a backslash
-wchar_t only[LINE_SIZE];     // the parts asked for, separated by commas
-wchar_t machine[32];         // as Windows names it: x86, AMD64 or ARM64
+wchar_t bundle[PATH_SIZE];    // the bundle's folder, ending in a backslash
+wchar_t results[PATH_SIZE];   // the results' folder, ending in a backslash
+wchar_t only[LINE_SIZE];      // the parts asked for, separated by commas
+wchar_t required[LINE_SIZE];  // the parts that must run, so
+wchar_t reported[LINE_SIZE];  // the parts in the summary, so
+DWORD partLimitMs = 20 * 60 * 1000;  // a part that hangs is ended
+DWORD startedAt = 0;                 // GetTickCount's, at the start
+wchar_t machine[32];                 // as Windows names it: x86, AMD64 or ARM64
 bool system32Writable = false;
 UINT codePage = 0;
 
@@ -191,6 +200,7 @@ Bytes cases = {casesData, REPORT_SIZE, 0};
 DWORD ran = 0;
 DWORD failed = 0;
 DWORD leftOut = 0;
+DWORD missing = 0;  // required, and not run
 
 // A path in the bundle or the results' folder.
 wchar_t const *In(wchar_t const *const folder, wchar_t const *const name,
@@ -212,12 +222,10 @@ wchar_t const *ResultOf(wchar_t const *const head, wchar_t const *const tail,
   return into;
 }
 
-bool Asked(wchar_t const *const part) {
-  if (!only[0]) {
-    return true;
-  }
+// Whether PART is a word of the LIST, whose words commas separate.
+bool Listed(wchar_t const *const list, wchar_t const *const part) {
   DWORD const length = static_cast<DWORD>(lstrlenW(part));
-  for (wchar_t const *at = only; *at;) {
+  for (wchar_t const *at = list; *at;) {
     DWORD word = 0;
     while (at[word] && at[word] != L',') {
       ++word;
@@ -235,6 +243,16 @@ bool Asked(wchar_t const *const part) {
     }
   }
   return false;
+}
+
+bool Asked(wchar_t const *const part) { return !only[0] || Listed(only, part); }
+
+// A part is in the summary: the required ones that never are fail at the
+// end.
+void Reported(wchar_t const *const part) {
+  Wide list = {reported, LINE_SIZE, static_cast<DWORD>(lstrlenW(reported))};
+  Add(list, part);
+  Add(list, L",");
 }
 
 // The summary's lines not yet on the console, written there: each part's
@@ -260,6 +278,7 @@ void SayLine(char const *const head, wchar_t const *const part,
 // A part that ran, in the summary and plainsh-tests.xml.
 void Ran(wchar_t const *const part, bool const passed,
          wchar_t const *const what) {
+  Reported(part);
   ++ran;
   failed += passed ? 0 : 1;
   SayLine(passed ? "passed   " : "FAILED   ", part, what);
@@ -274,8 +293,29 @@ void Ran(wchar_t const *const part, bool const passed,
   }
 }
 
+// A part that must run and did not: why, as a failure.
+void Missing(wchar_t const *const part, wchar_t const *const why) {
+  ++missing;
+  ++failed;
+  static wchar_t line[LINE_SIZE];
+  Wide text = {line, LINE_SIZE, 0};
+  Add(text, L"required here, but not run: ");
+  Add(text, why);
+  SayLine("FAILED   ", part, line);
+  Put(cases, "    <testcase classname=\"bundle\" name=\"");
+  PutEscapedWide(cases, part);
+  Put(cases, "\">\n      <failure message=\"");
+  PutEscapedWide(cases, line);
+  Put(cases, "\"/>\n    </testcase>\n");
+}
+
 // A part that did not run here, and why.
 void NotRun(wchar_t const *const part, wchar_t const *const why) {
+  Reported(part);
+  if (Listed(required, part)) {
+    Missing(part, why);
+    return;
+  }
   ++leftOut;
   SayLine("not run  ", part, why);
   Put(cases, "    <testcase classname=\"bundle\" name=\"");
@@ -329,16 +369,41 @@ void SayRetries(wchar_t const *const part, wchar_t const *const log) {
   }
 }
 
+// Whether the last RunLogged ended its program at the limit.
+bool pastLimit = false;
+
 // Starts PROGRAM with LINE, standard input empty and output and errors
 // into LOG, and waits for it. False if it could not start, with the error.
+// The program and every process that it starts are held in a job: past the
+// part's limit, or the run's, the job is ended whole, and whatever of it is
+// left when the program ends goes with the job.
 bool RunLogged(wchar_t const *const program, wchar_t const *const line,
                wchar_t const *const log, DWORD &status, DWORD &error) {
+  pastLimit = false;
+  DWORD const spent = GetTickCount() - startedAt;
+  if (spent >= RUN_LIMIT_MS) {
+    pastLimit = true;
+    error = ERROR_TIMEOUT;
+    return false;
+  }
+  DWORD const left = RUN_LIMIT_MS - spent;
+  DWORD const limit = left < partLimitMs ? left : partLimitMs;
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   HANDLE const input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
                                    &inherited, OPEN_EXISTING, 0, nullptr);
   HANDLE const output =
       CreateFileW(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  error = output == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  HANDLE const job = CreateJobObjectW(nullptr, nullptr);
+  if (job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    memset(&limits, 0, sizeof limits);
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                            sizeof limits);
+  }
   STARTUPINFOW startup;
   memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
@@ -350,23 +415,84 @@ bool RunLogged(wchar_t const *const program, wchar_t const *const line,
   Wide copy = {writable, LINE_SIZE, 0};
   Add(copy, line);
   PROCESS_INFORMATION child;
-  bool const started = output != INVALID_HANDLE_VALUE &&
-                       CreateProcessW(program, writable, nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &startup, &child);
-  error = started ? 0 : GetLastError();
+  // Suspended until it is in the job, so that nothing it starts escapes.
+  bool const started =
+      output != INVALID_HANDLE_VALUE &&
+      CreateProcessW(program, writable, nullptr, nullptr, TRUE,
+                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &child);
+  if (!error) {
+    error = started ? 0 : GetLastError();
+  }
   CloseHandle(input);
-  CloseHandle(output);
+  if (output != INVALID_HANDLE_VALUE) {
+    CloseHandle(output);
+  }
   if (!started) {
+    if (job) {
+      CloseHandle(job);
+    }
     return false;
   }
-  if (WaitForSingleObject(child.hProcess, PART_LIMIT_MS) != WAIT_OBJECT_0) {
-    TerminateProcess(child.hProcess, 0xDEAD);
+  bool const held = job && AssignProcessToJobObject(job, child.hProcess);
+  ResumeThread(child.hThread);
+  if (WaitForSingleObject(child.hProcess, limit) != WAIT_OBJECT_0) {
+    pastLimit = true;
+    if (held) {
+      TerminateJobObject(job, 0xDEAD);
+    } else {
+      TerminateProcess(child.hProcess, 0xDEAD);
+    }
     WaitForSingleObject(child.hProcess, INFINITE);
   }
   GetExitCodeProcess(child.hProcess, &status);
+  if (job) {
+    CloseHandle(job);  // and with it what the program left running
+  }
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   return true;
+}
+
+// How many tests a JUnit XML file says it holds: the number of the first
+// tests="N" in its first bytes, where the suites' totals are.
+DWORD TestsIn(wchar_t const *const xml) {
+  static char head[4096];
+  HANDLE const file =
+      CreateFileW(xml, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return 0;
+  }
+  DWORD got = 0;
+  if (!ReadFile(file, head, sizeof head - 1, &got, nullptr)) {
+    got = 0;
+  }
+  CloseHandle(file);
+  head[got] = 0;
+  char const mark[] = " tests=\"";
+  for (DWORD at = 0; at + sizeof mark - 1 <= got; ++at) {
+    DWORD same = 0;
+    while (mark[same] && head[at + same] == mark[same]) {
+      ++same;
+    }
+    if (!mark[same]) {
+      DWORD tests = 0;
+      for (DWORD i = at + same; head[i] >= '0' && head[i] <= '9'; ++i) {
+        tests = tests * 10 + static_cast<DWORD>(head[i] - '0');
+      }
+      return tests;
+    }
+  }
+  return 0;
+}
+
+// What a part past its limit says.
+void AddPastLimit(Wide &said) {
+  Add(said, L": ended past its limit of ");
+  AddNumber(said, partLimitMs / 1000);
+  Add(said, L" s (or the run's of ");
+  AddNumber(said, RUN_LIMIT_MS / 60000);
+  Add(said, L" minutes), with every process it started");
 }
 
 // True if this Windows starts the folder's test child; else why not.
@@ -396,7 +522,10 @@ bool Starts(wchar_t const *const folder, Wide &why) {
 void Ended(wchar_t const *const part, Wide &said, bool const started,
            DWORD const error, DWORD const status, wchar_t const *const xml,
            wchar_t const *const log) {
-  if (!started) {
+  bool passed = false;
+  if (pastLimit) {
+    AddPastLimit(said);
+  } else if (!started) {
     Add(said, L": it did not start: error ");
     AddNumber(said, error);
   } else if (status != 0 || !Exists(xml)) {
@@ -405,12 +534,17 @@ void Ended(wchar_t const *const part, Wide &said, bool const started,
     Add(said, L", in ");
     Add(said, part);
     Add(said, L".log and .xml");
+  } else if (!TestsIn(xml)) {
+    Add(said, L": it ran no test, in ");
+    Add(said, part);
+    Add(said, L".log and .xml");
   } else {
+    passed = true;
     Add(said, L": ");
     Add(said, part);
     Add(said, L".xml");
   }
-  Ran(part, started && status == 0 && Exists(xml), said.text);
+  Ran(part, passed, said.text);
   SayRetries(part, log);
 }
 
@@ -533,8 +667,9 @@ void ImageParts(wchar_t const *const image, bool const x64) {
   }
 }
 
-// A JUnit XML file of one test suite, whose test cases are written.
-void WriteSuite(wchar_t const *const path, wchar_t const *const name,
+// A JUnit XML file of one test suite, whose test cases are written; false
+// if it cannot be.
+bool WriteSuite(wchar_t const *const path, wchar_t const *const name,
                 DWORD const tests, DWORD const failures, DWORD const skipped,
                 Bytes const &testCases) {
   static char data[REPORT_SIZE];
@@ -554,7 +689,7 @@ void WriteSuite(wchar_t const *const path, wchar_t const *const name,
     xml.data[xml.length++] = testCases.data[i];
   }
   Put(xml, "  </testsuite>\n</testsuites>\n");
-  WriteWhole(path, xml.data, xml.length);
+  return xml.length < xml.room && WriteWhole(path, xml.data, xml.length);
 }
 
 char wantData[FILE_SIZE], gotData[FILE_SIZE];
@@ -749,13 +884,17 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
       Put(tests, "\"/>\n    </testcase>\n");
     }
   }
-  WriteSuite(ResultOf(part, L".xml", path), part, count, failures, skipped,
-             tests);
+  bool const wrote = WriteSuite(ResultOf(part, L".xml", path), part, count,
+                                failures, skipped, tests);
 
   static wchar_t what[LINE_SIZE];
   Wide said = {what, LINE_SIZE, 0};
-  bool const passed = started && status == 0 && count && !failures;
-  if (!started) {
+  bool const passed =
+      started && !pastLimit && status == 0 && count && !failures && wrote;
+  if (pastLimit) {
+    Add(said, L"the launcher");
+    AddPastLimit(said);
+  } else if (!started) {
     Add(said, L"the launcher did not start: error ");
     AddNumber(said, error);
   } else {
@@ -772,7 +911,7 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
       Add(said, L"; the launcher gave ");
       AddNumber(said, status);
     }
-    Add(said, L": ");
+    Add(said, wrote ? L": " : L"; cannot write ");
     Add(said, part);
     Add(said, L".xml");
   }
@@ -1067,7 +1206,8 @@ bool FindBundle() {
   return length && Exists(In(bundle, L"run-tests.cmd", path));
 }
 
-// The words after the program's: RESULTS and /only PARTS.
+// The words after the program's: RESULTS, /only PARTS, /require PARTS and
+// /limit SECONDS.
 void ReadArguments() {
   wchar_t const *at = GetCommandLineW();
   bool quoted = false;
@@ -1075,7 +1215,8 @@ void ReadArguments() {
     quoted ^= *at == L'"';
   }
   static wchar_t word[LINE_SIZE];
-  bool onlyNext = false;
+  wchar_t *listNext = nullptr;
+  bool limitNext = false;
   for (;;) {
     while (*at == L' ' || *at == L'\t') {
       ++at;
@@ -1093,12 +1234,26 @@ void ReadArguments() {
         Add(text, one);
       }
     }
-    if (onlyNext) {
-      Wide parts = {only, LINE_SIZE, 0};
+    if (listNext) {
+      Wide parts = {listNext, LINE_SIZE, 0};
       Add(parts, word);
-      onlyNext = false;
+      listNext = nullptr;
+    } else if (limitNext) {
+      DWORD seconds = 0;
+      for (wchar_t const *digit = word; *digit >= L'0' && *digit <= L'9';
+           ++digit) {
+        seconds = seconds * 10 + static_cast<DWORD>(*digit - L'0');
+      }
+      if (seconds && seconds < RUN_LIMIT_MS / 1000) {
+        partLimitMs = seconds * 1000;
+      }
+      limitNext = false;
     } else if (Same(word, L"/only")) {
-      onlyNext = true;
+      listNext = only;
+    } else if (Same(word, L"/require")) {
+      listNext = required;
+    } else if (Same(word, L"/limit")) {
+      limitNext = true;
     } else {
       Wide folder = {results, PATH_SIZE, 0};
       GetFullPathNameW(word, PATH_SIZE, results, nullptr);
@@ -1131,22 +1286,57 @@ void ReadMachine() {
   }
 }
 
+// The required parts that the summary never named: not asked for with
+// /only, or no part of this runner's.
+void RequiredNotReached() {
+  static wchar_t part[LINE_SIZE];
+  for (wchar_t const *at = required; *at;) {
+    Wide word = {part, LINE_SIZE, 0};
+    for (; *at && *at != L','; ++at) {
+      wchar_t const one[2] = {*at, 0};
+      Add(word, one);
+    }
+    while (*at == L',') {
+      ++at;
+    }
+    if (part[0] && !Listed(reported, part)) {
+      Reported(part);
+      Missing(part, Asked(part) ? L"the runner has no such part"
+                                : L"/only does not ask for it");
+    }
+  }
+}
+
 void WriteReports() {
   static wchar_t path[PATH_SIZE];
-  WriteSuite(In(results, L"plainsh-tests.xml", path), L"bundle", ran + leftOut,
-             failed, leftOut, cases);
+  bool const wrote =
+      WriteSuite(In(results, L"plainsh-tests.xml", path), L"bundle",
+                 ran + leftOut + missing, failed, leftOut, cases);
 
   PutNumber(summary, ran);
   Put(summary, " parts ran, ");
   PutNumber(summary, failed);
   Put(summary, " failed; ");
-  PutNumber(summary, leftOut);
-  Put(summary, " not run\r\n");
+  PutNumber(summary, leftOut + missing);
+  Put(summary, " not run");
+  if (missing) {
+    Put(summary, ", ");
+    PutNumber(summary, missing);
+    Put(summary, " of them required");
+  }
+  Put(summary, "\r\n");
   ShowSummary();
+  if (!wrote) {
+    Put(summary, "cannot write plainsh-tests.xml in the results' folder\r\n");
+    ShowSummary();
+  }
   if (!WriteWhole(In(results, L"summary.txt", path), summary.data,
                   summary.length)) {
     Put(summary, "cannot write summary.txt in the results' folder\r\n");
     ShowSummary();
+    ExitProcess(2);
+  }
+  if (!wrote) {
     ExitProcess(2);
   }
 }
@@ -1161,6 +1351,7 @@ void WriteReports() {
 #endif
 
 extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
+  startedAt = GetTickCount();
   if (!FindBundle()) {
     ExitProcess(2);
   }
@@ -1190,6 +1381,7 @@ extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
   Arm64Parts();
   HostParts();
   PythonPart();
+  RequiredNotReached();
   WriteReports();
   ExitProcess(failed ? 1 : 0);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The static checks read the tree's files the same way with and without
 # git: check_sources.sh SOURCE WORK
-# - in SOURCE, each check's list is git's list of the tracked files with
-#   those names;
+# - in SOURCE, each check's list is git's list of the files with those
+#   names, tracked or not ignored;
 # - in WORK, a copy of those files without .git (as a checkout that git
 #   refuses to read is for the checks), the lists are the same;
 # - in a copy with no file of a kind, the checks fail rather than check
@@ -18,14 +18,16 @@ checks=scripts/targets/static-checks.sh
 listed=$("$checks" list .) || { fail "static-checks.sh list failed in the tree"; exit 1; }
 want=$(for check in format:'*.cpp *.h' shellcheck:'*.sh' python:'*.py *.js'; do
   # shellcheck disable=SC2086
-  (set -f; git ls-files -- ${check#*:}) | LC_ALL=C sort | sed "s|^|${check%%:*} |"
+  (set -f; git ls-files --cached --others --exclude-standard -- ${check#*:}) |
+    LC_ALL=C sort -u | sed "s|^|${check%%:*} |"
 done)
 [ "$listed" = "$want" ] ||
   fail "the checks' files differ from git's: $(diff <(echo "$want") <(echo "$listed") | head -n 20)"
 
 rm -rf "$work"
 mkdir -p "$work/copy" "$work/empty/scripts/targets"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$work/copy"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
+  tar -xf - -C "$work/copy"
 copied=$("$work/copy/$checks" list .) || fail "static-checks.sh list failed without .git"
 [ "$listed" = "$copied" ] ||
   fail "without .git the checks' files differ: $(diff <(echo "$listed") <(echo "$copied") | head -n 20)"

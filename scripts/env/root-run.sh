@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs one command of Debian 13's Wine 10 inside its own root file system,
-# made by wine10-root.sh (or arm64 Wine's, by wine-arm64-root.sh):
-# wine10.sh ROOT COMMAND ARGS...
+# Runs one command inside a root file system of the tests' own: Debian 13's
+# with Wine 10, made by wine10-root.sh, or arm64 Wine's, made by
+# wine-arm64-root.sh (the command then runs under arm64-run.sh):
+# root-run.sh ROOT COMMAND ARGS...
 # bubblewrap makes the mount points inside the root, so a user who does not
 # own it needs a folder there of the user's own, above them: the root's
 # /tmp, and the user's home, which the root has when it was made for that
@@ -15,14 +16,14 @@ root=$1
 shift
 # Its /usr/bin/wine links to an absolute path, which resolves only inside.
 [ -L "$root/usr/bin/wine" ] || [ -x "$root/usr/bin/wine" ] || {
-  echo "wine10.sh: no Wine 10 in $root: run scripts/env/wine10-root.sh" >&2
+  echo "root-run.sh: no Wine in $root: run scripts/bootstrap.sh test" >&2
   exit 2
 }
 command -v bwrap >/dev/null || {
-  echo "wine10.sh: bwrap is missing: apt-get install bubblewrap" >&2
+  echo "root-run.sh: bwrap is missing: apt-get install bubblewrap" >&2
   exit 2
 }
-prefix=${WINEPREFIX:?wine10.sh: WINEPREFIX is not set}
+prefix=${WINEPREFIX:?root-run.sh: WINEPREFIX is not set}
 mkdir -p "$prefix.tmp"
 IFS=: read -r -a folders <<<"${PLAINSH_WINE_BINDS:-}"
 folders+=("$(dirname "$prefix")")

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The one way into Wine, for the tests, their emulator, the bundle's proofs,
+# the arm64 driver, the demo and the benchmark:
+#   wine.sh WINDOWS PREFIX [NAME=VALUE...] [COMMAND ARGS...]
+# WINDOWS is the Wine and the kind of Windows:
+#   wine8-win32, wine8-win64  Debian 12's Wine 8 (wine8.sh), 32-bit or 64-bit
+#   wine10                    Debian 13's Wine 10 in its root, 64-bit
+#   arm64                     arm64 Wine in its root through qemu-user, 64-bit
+# The root of wine10 and arm64 is PLAINSH_WINE_ROOT, which only they read.
+# PREFIX, a Wine prefix of the caller's, is made first if it is not there
+# (under a lock, so that programs started side by side wait for the first);
+# without a COMMAND that is all. The COMMAND (`wine PROGRAM ...`,
+# `wineserver -k`) then runs in that Wine with WINEPREFIX=PREFIX.
+#
+# Wine hands its whole environment to every Windows program, and takes its
+# ANSI code page from the locale: the command gets a short, written one and
+# nothing else of the caller's. It is WINEPREFIX, WINEARCH, WINEDEBUG=-all,
+# WINEDLLOVERRIDES (no Mono, no Gecko), PATH=/usr/local/bin:/usr/bin:/bin,
+# HOME, USER, LOGNAME and TMPDIR as they are, LANG=C.UTF-8 (code page 1252),
+# PLAINSH_WINE_BINDS (the folders that a root's programs see), and the
+# PLAINSH_TEST_* variables, which tests set for their Windows programs.
+# Anything more is a NAME=VALUE word: LC_ALL=ja_JP.UTF-8 for code page 932,
+# WINEPATH for the bundle's Node.js.
+set -u
+shopt -s extglob
+here=$(dirname "$(realpath "$0")")
+usage() {
+  echo "usage: wine.sh wine8-win32|wine8-win64|wine10|arm64 PREFIX [NAME=VALUE...] [COMMAND ARGS...]" >&2
+  exit 2
+}
+[ $# -ge 2 ] || usage
+windows=$1
+prefix=$2
+shift 2
+root=
+case $windows in
+wine8-win32) arch=win32 ;;
+wine8-win64) arch=win64 ;;
+wine10 | arm64)
+  arch=win64
+  root=${PLAINSH_WINE_ROOT:?wine.sh: $windows needs PLAINSH_WINE_ROOT, its root}
+  ;;
+*) usage ;;
+esac
+case $prefix in
+/*) ;;
+*) prefix=$PWD/$prefix ;;
+esac
+
+kept=(WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all
+  WINEDLLOVERRIDES="mscoree,mshtml=" PATH=/usr/local/bin:/usr/bin:/bin
+  LANG=C.UTF-8)
+for name in HOME USER LOGNAME TMPDIR PLAINSH_WINE_BINDS $(compgen -v PLAINSH_TEST_); do
+  [ -z "${!name+set}" ] || kept+=("$name=${!name}")
+done
+while [ $# -gt 0 ] && [[ $1 == [A-Za-z_]*([A-Za-z0-9_])=* ]]; do
+  kept+=("$1")
+  shift
+done
+
+# The runner of each Wine: the command after it runs in that Wine.
+case $windows in
+wine8-*) wine=("$here/wine8.sh") ;;
+wine10) wine=("$here/root-run.sh" "$root") ;;
+arm64) wine=("$here/arm64-run.sh" "$root.qemu" "$here/root-run.sh" "$root") ;;
+esac
+run() { env -i "${kept[@]}" "${wine[@]}" "$@"; }
+
+# A prefix is finished when its stamp is there: a wineboot that was killed
+# halfway leaves a system.reg of its own, and such a prefix is made anew.
+# It reports Windows 10, which Node.js needs. Wine's service processes start
+# with the prefix and outlive it: they get no output of anyone's to hold
+# open, only the log's file. The server writes the registry files only as
+# it ends, a few seconds after the last program; the whole making runs in
+# one start of the runner, as each start of arm64-run.sh ends every process
+# it started.
+stamp=$prefix/.plainsh-prefix
+if [ ! -e "$stamp" ]; then
+  log=$prefix.log
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    [ -e "$stamp" ] && exit 0
+    if [ -e "$prefix" ]; then
+      # Only a prefix, or what a wineboot left of one, is made anew.
+      [ -e "$prefix/system.reg" ] || [ -e "$prefix/dosdevices" ] ||
+        [ -z "$(ls -A "$prefix")" ] ||
+        { echo "$prefix is no Wine prefix" >"$log"; exit 1; }
+      rm -rf "$prefix"
+    fi
+    run sh -c "wine wineboot && wine winecfg /v win10 && wineserver -w" \
+      </dev/null >"$log" 2>&1 && [ -e "$prefix/system.reg" ] && touch "$stamp"
+  ) 9>"$prefix.lock" || {
+    tail -n 20 "$log" >&2
+    echo "wine.sh: cannot create the $windows Wine prefix $prefix; its log is $log" >&2
+    # On a full disk the server can end with status 0 without writing the
+    # registry files.
+    free=$(df -Pk "$(dirname "$prefix")" | awk 'NR == 2 { print $4 }')
+    [ "$free" -ge 1048576 ] || echo "only $((free / 1024)) MB are free there" >&2
+    exit 2
+  }
+fi
+kind=$(sed -n 's/^#arch=//p' "$prefix/system.reg")
+[ "$kind" = "$arch" ] || {
+  echo "wine.sh: the Wine prefix $prefix is $kind, not $arch: remove it" >&2
+  exit 2
+}
+[ $# -eq 0 ] || run "$@"
