@@ -48,7 +48,7 @@ test: test-packages
 	+@presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets) || exit 1; status=0; \
 	[ -z "$$presets" ] || $(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
 	  PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \
-	scripts/lanes.sh report || status=1; \
+	PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh report $$presets || status=1; \
 	exit $$status
 
 $(PRESETS:%=test-%): test-%: test-packages

@@ -3,7 +3,7 @@
 # needs, and what make test says at its end:
 #   lanes.sh check LANE...   a line for each lane; status 0 if all run
 #   lanes.sh presets         the presets whose lanes run, of PLAINSH_PRESETS
-#   lanes.sh report          make test's closing lines
+#   lanes.sh report PRESET...  make test's closing lines, after it ran PRESETs
 # The lanes: host (the native unit tests and static checks: the host
 # preset), sanitize (clang's sanitizers and libFuzzer: the sanitize preset),
 # wine8 (Debian 12's Wine: the win32, win32-clang, x64 and x64-clang
@@ -134,22 +134,66 @@ presets)
   done | tr '\n' ' '
   ;;
 report)
+  # What make test ran: the presets given here, of those it was asked for
+  # (PLAINSH_PRESETS, all unless set). A preset asked for and not run is
+  # its lane's, named with what went with it; a lane that a tree's
+  # configure left out is read from the tree's plainsh-lanes.txt. Trees of
+  # presets not run this time are not looked at.
+  shift
+  ran=" $* "
+  asked=${PLAINSH_PRESETS:-host sanitize win32 win32-clang x64 x64-clang}
   status=0
-  for lane in $LANES; do
-    line=$(check_lane "$lane") && continue
-    echo "make test: lane $line"
+  declare -A left_presets=()
+  for preset in $asked; do
+    [[ $ran == *" $preset "* ]] && continue
+    case $preset in
+    host | sanitize) lane=$preset ;;
+    *) lane=wine8 ;;
+    esac
+    left_presets[$lane]="${left_presets[$lane]:-}${left_presets[$lane]:+, }$preset"
+  done
+  for lane in host sanitize wine8; do
+    [ -n "${left_presets[$lane]:-}" ] || continue
+    line=$(check_lane "$lane") || true
+    case $line in
+    *": runs") line="$lane: not run: make test did not run its presets" ;;
+    esac
+    echo "make test: lane $line (the presets ${left_presets[$lane]})"
+    if [ $lane = wine8 ]; then
+      echo "make test: with lane wine8, their trees' wine10.*, arm64.* and bundle.* tests were not run"
+    fi
     [ $required = no ] || status=1
+  done
+  for preset in "$@"; do
+    lanes=$source_dir/build/$preset/plainsh-lanes.txt
+    [ -e "$lanes" ] || continue
+    while IFS= read -r line; do
+      case $line in
+      *": not run: "*)
+        echo "make test: lane $line (the preset $preset: its ${line%%:*}.* tests)"
+        [ $required = no ] || status=1
+        ;;
+      esac
+    done <"$lanes"
   done
   [ $status -eq 0 ] || echo "make test: with CI=true or PLAINSH_ALL_LANES=1 every lane must run"
   # Every test that was run again, and why: the tests print "plainsh-retry:
-  # WHY" where Wine failed to start a program of theirs.
-  for log in "$source_dir"/build/*/Testing/Temporary/LastTest.log; do
+  # WHY" where Wine failed to start a program of theirs, once a start.
+  for preset in "$@"; do
+    log=$source_dir/build/$preset/Testing/Temporary/LastTest.log
     [ -e "$log" ] || continue
-    awk -v tree="$(basename "$(dirname "$(dirname "$(dirname "$log")")")")" '
+    awk -v tree="$preset" '
       /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
-      /plainsh-retry: / && !seen[test]++ {
-        sub(/.*plainsh-retry: /, "")
-        printf "make test: run again, as Wine failed to start a program: %s %s (%s)\n", tree, test, $0
+      /plainsh-retry: / {
+        if (!(test in count)) { order[++tests] = test; sub(/.*plainsh-retry: /, ""); why[test] = $0 }
+        count[test]++
+      }
+      END {
+        for (i = 1; i <= tests; i++) {
+          t = order[i]
+          printf "make test: run again, as Wine failed to start a program: %s %s, %d time%s (first: %s)\n",
+            tree, t, count[t], count[t] == 1 ? "" : "s", why[t]
+        }
       }' "$log"
   done
   exit $status

@@ -316,6 +316,10 @@ def main():
     print(f"ok: {name}: the runner's summary is as this Windows wants it")
     # A prefix with its copies of the bundle and Node.js takes up to 1.3 GB:
     # one that passed is not kept, one that failed is, to be looked into.
+    # Its server goes first, which would write the registry again after.
+    subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
     return 0

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# make test's closing lines, from what the trees' configure wrote down:
+# check_report.sh SOURCE WORK. In WORK, a copy of the lanes script beside
+# trees of its own: the win32 tree left the arm64 lane out and ran one test
+# again twice and another once, the x64 tree is from an earlier run, and
+# the x64 preset was asked for and not run (its lane named out).
+set -u
+source=$(realpath "$1")
+work=$2
+problems=0
+fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work/scripts/env" "$work/build/win32/Testing/Temporary" \
+  "$work/build/x64/Testing/Temporary"
+cp "$source/scripts/lanes.sh" "$work/scripts/"
+cp "$source/scripts/env/roots.sh" "$work/scripts/env/"
+printf '%s\n' "wine10: runs" "arm64: not run: no root here; to run it: make one" \
+  >"$work/build/win32/plainsh-lanes.txt"
+cat >"$work/build/win32/Testing/Temporary/LastTest.log" <<'LOG'
+1/3 Testing: hosts.npm.Twice
+plainsh-retry: Wine's launcher said "ShellExecuteEx failed: Internal error"
+plainsh-retry: CreateProcess failed with 1359
+2/3 Testing: win32.Once
+plainsh-retry: CreateProcess failed with 1359
+3/3 Testing: win32.Never
+LOG
+printf '%s\n' "1/1 Testing: x64.Stale" "plainsh-retry: old" \
+  >"$work/build/x64/Testing/Temporary/LastTest.log"
+
+said=$(PLAINSH_PRESETS="win32 x64" PLAINSH_NO_LANES=wine8 CI='' "$work/scripts/lanes.sh" report win32)
+status=$?
+for want in \
+  "make test: lane wine8: not run: PLAINSH_NO_LANES names it; to run it: leave it out of PLAINSH_NO_LANES (the presets x64)" \
+  "make test: with lane wine8, their trees' wine10.*, arm64.* and bundle.* tests were not run" \
+  "make test: lane arm64: not run: no root here; to run it: make one (the preset win32: its arm64.* tests)" \
+  "make test: run again, as Wine failed to start a program: win32 hosts.npm.Twice, 2 times (first: Wine's launcher said \"ShellExecuteEx failed: Internal error\")" \
+  "make test: run again, as Wine failed to start a program: win32 win32.Once, 1 time (first: CreateProcess failed with 1359)"; do
+  grep -qxF -- "$want" <<<"$said" || fail "no line: $want"
+done
+for unwanted in "lane wine10" x64.Stale win32.Never; do
+  ! grep -q "$unwanted" <<<"$said" || fail "a line names $unwanted: $said"
+done
+[ $status -eq 0 ] || fail "without CI=true the report ended with $status"
+PLAINSH_PRESETS="win32 x64" PLAINSH_NO_LANES=wine8 CI=true "$work/scripts/lanes.sh" report win32 >/dev/null
+[ $? -eq 1 ] || fail "with CI=true a lane left out does not fail the report"
+PLAINSH_PRESETS=win32 CI=true "$work/scripts/lanes.sh" report >/dev/null
+[ $? -eq 1 ] || fail "with CI=true a preset not run does not fail the report"
+[ $problems -eq 0 ] || { echo "$said"; exit 1; }
+echo "ok: the report names the lanes that the trees left out and counts each retry"
