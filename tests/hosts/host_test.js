@@ -365,12 +365,14 @@ function checkScriptRuns(name, folder, cwd, script) {
 // as `syntax` of the project plainsh-NAME-test, and of one that failed.
 const ranAs = (head, name) =>
   new RegExp(`^${head}plainsh-${name}-test@1\\.0\\.0 syntax.*\\n${head}test_child\\.exe exit 3$`, 'm');
-const NO_ERROR_TEXT = /^(?![\s\S]*error)/i;
+// npm reports a script that failed with no word of error: its status
+// alone says so.
+const SILENT_FAILURE = /^(?![\s\S]*error)/i;
 const REPORTS = {
-  npm: { ran: ranAs('> ', 'npm'), failed: NO_ERROR_TEXT },
-  npm11: { ran: ranAs('> ', 'npm11'), failed: NO_ERROR_TEXT },
+  npm: { ran: ranAs('> ', 'npm'), failed: SILENT_FAILURE },
+  npm11: { ran: ranAs('> ', 'npm11'), failed: SILENT_FAILURE },
   // npm 12 says it on standard error.
-  npm12: { ran: ranAs('npm notice run ', 'npm12'), stream: 'stderr', failed: NO_ERROR_TEXT },
+  npm12: { ran: ranAs('npm notice run ', 'npm12'), stream: 'stderr', failed: SILENT_FAILURE },
   yarn: {
     ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m,
     failed: /^error Command failed with exit code 1\.$/m,
