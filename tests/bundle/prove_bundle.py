@@ -23,7 +23,8 @@ With --read-only-system32, the prefix's System32 (and SysWOW64) are made
 immutable (chattr +i, which needs root; else the proof exits with 77, not
 run), as for a user who is no administrator: the tests that copy a program
 there must be named as left out, and the rest of their parts pass.
---only hands the runner its /only.
+--only hands the runner its /only. --name NAME sets the proof's folders
+apart from another's on the same Windows.
 
 With --fault KIND, the i386 part is made to fail in one way, and the
 runner, asked for it alone and told that it must run (/require i386), must
@@ -247,6 +248,7 @@ def main():
     parser.add_argument("--code-page-932", action="store_true")
     parser.add_argument("--read-only-system32", action="store_true")
     parser.add_argument("--fault", choices=sorted(FAULTS))
+    parser.add_argument("--name", help="the proof's own, in its folders' names")
     parser.add_argument("--hang", type=pathlib.Path)
     args = parser.parse_args()
     if args.fault:
@@ -255,6 +257,7 @@ def main():
         if getattr(args, path):
             setattr(args, path, getattr(args, path).resolve())
     name = args.windows + (f"-swap-{args.swap}" if args.swap else "") + \
+        (f"-{args.name}" if args.name else "") + \
         ("-cp932" if args.code_page_932 else "") + \
         ("-read-only-system32" if args.read_only_system32 else "") + \
         (f"-{args.fault}" if args.fault else "")
