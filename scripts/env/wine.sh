@@ -66,6 +66,35 @@ arm64) wine=("$here/arm64-run.sh" "$root.qemu" "$here/root-run.sh" "$root") ;;
 esac
 run() { env -i "${kept[@]}" "${wine[@]}" "$@"; }
 
+# Wine copies its PE modules into System32 and SysWOW64: over a gigabyte
+# for a 64-bit prefix, and a build has six prefixes, a proof one each. Each
+# copy that is byte for byte a module of the Wine that made the prefix
+# becomes a link to that module, at the path where Wine sees it (inside its
+# root for Wine 10 and arm64 Wine). What a program writes there is a file
+# of its own, as before.
+link_modules() {
+  local folder kinds kind modules file name
+  for folder in system32 syswow64; do
+    [ -d "$prefix/drive_c/windows/$folder" ] || continue
+    case $arch:$folder in
+    win64:system32) kinds="x86_64-windows aarch64-windows" ;;
+    *) kinds=i386-windows ;;
+    esac
+    for kind in $kinds; do
+      for modules in "$root"/usr/lib/*/wine/"$kind" "$root"/usr/lib/wine/"$kind"; do
+        [ -d "$modules" ] || continue
+        for file in "$prefix/drive_c/windows/$folder"/*; do
+          name=${file##*/}
+          [ -f "$file" ] && [ ! -L "$file" ] && [ -f "$modules/$name" ] || continue
+          if cmp -s "$file" "$modules/$name"; then
+            ln -sfn "${modules#"$root"}/$name" "$file"
+          fi
+        done
+      done
+    done
+  done
+}
+
 # A prefix is finished when its stamp is there: a wineboot that was killed
 # halfway leaves a system.reg of its own, and such a prefix is made anew.
 # It reports Windows 10, which Node.js needs. Wine's service processes start
@@ -89,7 +118,8 @@ if [ ! -e "$stamp" ]; then
       rm -rf "$prefix"
     fi
     run sh -c "wine wineboot && wine winecfg /v win10 && wineserver -w" \
-      </dev/null >"$log" 2>&1 && [ -e "$prefix/system.reg" ] && touch "$stamp"
+      </dev/null >"$log" 2>&1 && [ -e "$prefix/system.reg" ] && link_modules &&
+      touch "$stamp"
   ) 9>"$prefix.lock" || {
     tail -n 20 "$log" >&2
     echo "wine.sh: cannot create the $windows Wine prefix $prefix; its log is $log" >&2

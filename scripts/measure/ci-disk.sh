@@ -45,8 +45,9 @@ for job in "${jobs[@]}"; do
     } >"$work/$name.log" 2>&1 &
     run=$!
     while kill -0 $run 2>/dev/null; do
-      size=$(du -sk . 2>/dev/null | cut -f1 || echo 0)
-      [ "$size" -le "$peak" ] || peak=$size
+      # Files come and go as du reads: it may say so, and count less.
+      size=$(du -sk . 2>/dev/null | cut -f1 | head -n 1) || true
+      [ "${size:-0}" -le "$peak" ] || peak=$size
       sleep 5
     done
     status=0
