@@ -91,6 +91,10 @@ def make_prefix(args, prefix):
     """A fresh prefix: a copy of one made once for this Windows, which the
     proofs side by side share (wine.sh makes it under its lock, the others
     waiting), its System32's modules links to Wine's."""
+    # A proof that was killed may have left its System32 immutable.
+    if prefix.exists() and os.geteuid() == 0:
+        subprocess.run(["chattr", "-R", "-i", str(prefix)], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
     for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
     template = args.work / f"template-{args.windows}"
