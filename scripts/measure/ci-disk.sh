@@ -5,7 +5,8 @@
 # of this tree's HEAD in WORK, side by side, as CI runs it (CI=true, its
 # make commands); every 5 seconds the clone's size is read (du), and its
 # peak is printed with what every job has on the disk beside its clone:
-# the packages that make test installs, the host programs' cache and the
+# the packages that make test installs (with what they depend on, the
+# base system's among them), the host programs' cache and the
 # two Wine roots (as they are here, after a make test). A measurement, not
 # part of make test.
 set -euo pipefail
@@ -26,8 +27,16 @@ PY
 )
 
 mib() { echo $(($1 / 1024)); }
-# The packages of make test's set, by their installed sizes (KiB).
-packages=$(dpkg-query -W -f='${Installed-Size}\n' 2>/dev/null | awk '{ s += $1 } END { print s }')
+# The packages of make test's set and what they depend on, by their
+# installed sizes (KiB): the bootstrap's set, as apt resolves it here.
+set=$(bash -c 'source <(sed -n "/^declare -A sets/,/^now=/p" "$1"); echo ${sets[test]}' sh \
+  "$source/scripts/bootstrap.sh")
+# shellcheck disable=SC2086
+packages=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+    --no-breaks --no-replaces --no-enhances $set 2>/dev/null | grep -v '^ ' |
+  sed 's/^<\(.*\)>$/\1/' | sort -u |
+  awk 'NR == FNR { want[$1] = 1; next } { split($1, name, ":"); if (want[name[1]]) s += $2 }
+       END { print s }' - <(dpkg-query -W -f='${Package}:${Architecture} ${Installed-Size}\n'))
 hosts=$(du -sk "$cache/hosts" | cut -f1)
 roots=$(du -skc "$cache/wine10" "$cache/wine-arm64" "$cache/wine-arm64.qemu" | tail -n 1 | cut -f1)
 
@@ -58,7 +67,7 @@ for job in "${jobs[@]}"; do
 done
 wait
 
-echo "beside each clone: the machine's packages $(mib "$packages") MiB (all of dpkg's, the base image's among them), the host programs $(mib "$hosts") MiB, the roots $(mib "$roots") MiB"
+echo "beside each clone: make test's packages $(mib "$packages") MiB, the host programs $(mib "$hosts") MiB, the roots $(mib "$roots") MiB"
 echo
 echo "| job (presets) | status | the clone at its peak | at the end | the job's peak, with the above |"
 echo "|---|---|---|---|---|"
