@@ -25,7 +25,8 @@ command -v npm >/dev/null || fail "npm is not installed"
 rm -rf "$tree" "$tree.part"
 mkdir "$tree.part"
 cp "$folder/package.json" "$folder/package-lock.json" "$tree.part/"
-if ! (cd "$tree.part" && npm ci --ignore-scripts --no-audit --no-fund \
+# The caller's npm settings serve the fetch; its Node.js options do not.
+if ! (cd "$tree.part" && env -u NODE_OPTIONS npm ci --ignore-scripts --no-audit --no-fund \
   --cache "$tree.part/.npm-cache" >install.log 2>&1); then
   tail -n 5 "$tree.part/install.log" >&2
   fail "npm ci failed (is the npm registry reachable?)"
