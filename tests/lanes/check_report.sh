@@ -3,7 +3,8 @@
 # check_report.sh SOURCE WORK. In WORK, a copy of the lanes script beside
 # trees of its own: the win32 tree left the arm64 lane out and ran one test
 # again twice and another once, the x64 tree is from an earlier run, and
-# the x64 preset was asked for and not run (its lane named out).
+# the x64 preset was asked for and not run (its lane named out). And the
+# host programs' lane, offline with an empty cache.
 set -u
 source=$(realpath "$1")
 work=$2
@@ -46,5 +47,15 @@ PLAINSH_PRESETS="win32 x64" PLAINSH_NO_LANES=wine8 CI=true "$work/scripts/lanes.
 [ $? -eq 1 ] || fail "with CI=true a lane left out does not fail the report"
 PLAINSH_PRESETS=win32 CI=true "$work/scripts/lanes.sh" report >/dev/null
 [ $? -eq 1 ] || fail "with CI=true a preset not run does not fail the report"
+# Offline, with an empty cache: the host programs' lane is named, with the
+# Windows presets, instead of their configure failing.
+offline=(env XDG_CACHE_HOME="$work/empty-cache" npm_config_registry=http://127.0.0.1:9/)
+lane=$("${offline[@]}" "$source/scripts/lanes.sh" check hosts)
+case $lane in
+"hosts: not run: the npm registry does not answer, and the host programs' cache lacks "*) ;;
+*) fail "offline with an empty cache the hosts lane says: $lane" ;;
+esac
+presets=$("${offline[@]}" PLAINSH_PRESETS="host win32" "$source/scripts/lanes.sh" presets)
+[ "$presets" = "host " ] || fail "offline with an empty cache the presets are '$presets'"
 [ $problems -eq 0 ] || { echo "$said"; exit 1; }
 echo "ok: the report names the lanes that the trees left out and counts each retry"
