@@ -127,6 +127,23 @@ disabled() {
   [[ " ${no//,/ } " == *" $lane "* ]]
 }
 
+# What make test was asked to run, and what each preset needs: sets
+# `needs` to PRESET's lanes, and `lane` to the first of them that cannot
+# run here (empty if all run).
+asked=${PLAINSH_PRESETS:-host sanitize win32 win32-clang x64 x64-clang}
+preset_lanes() {
+  local one
+  case $1 in
+  host | sanitize) needs=$1 ;;
+  win32 | win32-clang | x64 | x64-clang) needs="wine8 hosts" ;;
+  *) echo "lanes.sh: no preset $1 (PLAINSH_PRESETS)" >&2; exit 2 ;;
+  esac
+  lane=
+  for one in $needs; do
+    check_lane "$one" >/dev/null || { lane=$one; return 0; }
+  done
+}
+
 # check_lane LANE: "runs", or why not and what would enable it.
 # Each lane is tried once a run of this script.
 declare -A checked=() checked_status=()
@@ -162,17 +179,9 @@ check)
   ;;
 presets)
   # Those of PLAINSH_PRESETS (all unless set) whose lanes run here.
-  asked=${PLAINSH_PRESETS:-host sanitize win32 win32-clang x64 x64-clang}
   for preset in $asked; do
-    case $preset in
-    host | sanitize) lane=$preset ;;
-    win32 | win32-clang | x64 | x64-clang) lane="wine8 hosts" ;;
-    *) echo "lanes.sh: no preset $preset (PLAINSH_PRESETS)" >&2; exit 2 ;;
-    esac
-    for one in $lane; do
-      check_lane "$one" >/dev/null || continue 2
-    done
-    echo "$preset"
+    preset_lanes "$preset"
+    [ -n "$lane" ] || echo "$preset"
   done | tr '\n' ' '
   ;;
 report)
@@ -183,15 +192,12 @@ report)
   # presets not run this time are not looked at.
   shift
   ran=" $* "
-  asked=${PLAINSH_PRESETS:-host sanitize win32 win32-clang x64 x64-clang}
   status=0
   declare -A left_presets=()
   for preset in $asked; do
     [[ $ran == *" $preset "* ]] && continue
-    case $preset in
-    host | sanitize) lane=$preset ;;
-    *) lane=wine8; check_lane wine8 >/dev/null && lane=hosts ;;
-    esac
+    preset_lanes "$preset"
+    [ -n "$lane" ] || lane=${needs%% *}
     left_presets[$lane]="${left_presets[$lane]:-}${left_presets[$lane]:+, }$preset"
   done
   for lane in host sanitize wine8 hosts; do

@@ -6,8 +6,8 @@ prove_bundle.py WINDOWS --source DIR --bundle ZIP --work DIR [--node EXE]
 
 WINDOWS is wine8-win32 or wine8-win64 (Debian 12's Wine 8), wine10 (Wine 10
 in its root, --root) or arm64 (arm64 Wine in its root, through qemu-user).
-A fresh prefix is made in WORK (a copy of WORK/template-WINDOWS, made once), its drive Z: (Linux's root) and every other
-drive but C: are removed, the bundle is unpacked on C:, node.exe (--node)
+A fresh prefix is made in WORK (a copy of WORK/template-WINDOWS, made
+once), its drive Z: (Linux's root) and every other drive but C: are removed, the bundle is unpacked on C:, node.exe (--node)
 is copied to C:\\node, which WINEPATH puts on PATH, and the runner is started
 alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
 that every part that applies to that Windows passed, with a JUnit XML of
@@ -34,7 +34,6 @@ holds no test) or `hang` (its test program, --hang, hangs with a process
 of its own, and the part's limit is 3 seconds: the part ends with the
 grandchild, whose mark of having outlived it never comes).
 """
-import time
 import argparse
 import os
 import pathlib
@@ -42,6 +41,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
 

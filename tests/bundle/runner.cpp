@@ -275,6 +275,23 @@ void SayLine(char const *const head, wchar_t const *const part,
   ShowSummary();
 }
 
+// A part's test case in plainsh-tests.xml: passed (ELEMENT null), or with
+// a failure or skipped element that gives the message.
+void PutCase(wchar_t const *const part, char const *const element,
+             wchar_t const *const message) {
+  Put(cases, "    <testcase classname=\"bundle\" name=\"");
+  PutEscapedWide(cases, part);
+  if (!element) {
+    Put(cases, "\"/>\n");
+    return;
+  }
+  Put(cases, "\">\n      <");
+  Put(cases, element);
+  Put(cases, " message=\"");
+  PutEscapedWide(cases, message);
+  Put(cases, "\"/>\n    </testcase>\n");
+}
+
 // A part that ran, in the summary and plainsh-tests.xml.
 void Ran(wchar_t const *const part, bool const passed,
          wchar_t const *const what) {
@@ -282,15 +299,7 @@ void Ran(wchar_t const *const part, bool const passed,
   ++ran;
   failed += passed ? 0 : 1;
   SayLine(passed ? "passed   " : "FAILED   ", part, what);
-  Put(cases, "    <testcase classname=\"bundle\" name=\"");
-  PutEscapedWide(cases, part);
-  if (passed) {
-    Put(cases, "\"/>\n");
-  } else {
-    Put(cases, "\">\n      <failure message=\"");
-    PutEscapedWide(cases, what);
-    Put(cases, "\"/>\n    </testcase>\n");
-  }
+  PutCase(part, passed ? nullptr : "failure", what);
 }
 
 // A part that must run and did not: why, as a failure.
@@ -302,11 +311,7 @@ void Missing(wchar_t const *const part, wchar_t const *const why) {
   Add(text, L"required here, but not run: ");
   Add(text, why);
   SayLine("FAILED   ", part, line);
-  Put(cases, "    <testcase classname=\"bundle\" name=\"");
-  PutEscapedWide(cases, part);
-  Put(cases, "\">\n      <failure message=\"");
-  PutEscapedWide(cases, line);
-  Put(cases, "\"/>\n    </testcase>\n");
+  PutCase(part, "failure", line);
 }
 
 // A part that did not run here, and why.
@@ -318,11 +323,7 @@ void NotRun(wchar_t const *const part, wchar_t const *const why) {
   }
   ++leftOut;
   SayLine("not run  ", part, why);
-  Put(cases, "    <testcase classname=\"bundle\" name=\"");
-  PutEscapedWide(cases, part);
-  Put(cases, "\">\n      <skipped message=\"");
-  PutEscapedWide(cases, why);
-  Put(cases, "\"/>\n    </testcase>\n");
+  PutCase(part, "skipped", why);
 }
 
 // Tests inside a part that ran, left out with the reason.
