@@ -207,11 +207,47 @@ function npm(folder, args) {
 // A registry address where nothing answers: the tests reach no registry.
 const NO_REGISTRY = 'http://127.0.0.1:9/';
 
-// The package managers as the tests drive them: how each adds the package
-// from its tarball as a dev dependency, its lock file, the project file it
-// reads its script shell from and how, and its run-script. Each run keeps
-// its cache, store and (but for `config set`) its user configuration in the
-// project's own folder. npm 11 and 12 are driven as npm 10 is.
+// What each manager makes of the words after the script's name, `--` and
+// then these, as the child gets them; pnpm 10 quotes each word by the
+// Windows rules, pnpm 11 and 12 by sh's, and both pass `--` on as a word.
+const WORDS = ['a b', "it's", 'q"r', '%PATH%', 'c\\', 'plain-word'];
+const SH_QUOTED = `'a b' 'it'\\''s' 'q"r' %PATH% 'c\\' plain-word`;
+
+// What a manager writes of a script that ran, `test_child.exe exit 3` as
+// `syntax` of the project plainsh-NAME-test.
+const ranAs = (head, name) =>
+  new RegExp(`^${head}plainsh-${name}-test@1\\.0\\.0 syntax.*\\n${head}test_child\\.exe exit 3$`, 'm');
+// npm reports a script that failed with no word of error: its status
+// alone says so.
+const SILENT_FAILURE = /^(?![\s\S]*error)/i;
+// What pnpm writes when a script fails with CODE, as `run` and as `test`.
+const pnpmFailed = (head) => (code, test) => new RegExp(`${head} ${test
+  ? 'Test failed\\. See above for more details' : `Command failed with exit code ${code}`}\\.$`, 'm');
+
+// The folder that the recipe's line names for this Node.js, which in these
+// tests is native to its Windows.
+const NATIVE_FOLDER = { ia32: 'x86', x64: 'AMD64', arm64: 'arm64' }[process.arch];
+
+// Each package manager in one record, as the tests drive it and as it
+// speaks:
+//   tool          its program's family, as recipes.js names it;
+//   add           how it adds the package from its tarball as a dev
+//                 dependency;
+//   lock          its lock file;
+//   rc, rcLines   the project file it reads its script shell from, and the
+//                 lines there that name SHELL; bareRc, those lines without
+//                 it;
+//   env           where a run keeps its cache and store: the project's
+//                 folder (its user configuration too, but for `config set`);
+//   ran           what it writes of a script that ran, on `stream` where
+//                 that is not both; failed, of plainsh's own failure;
+//   failedWith    (CODE, TEST): what it writes of a script that failed with
+//                 CODE, as `run` or as `test`; npm writes nothing of its own;
+//   quoted        what the child gets of WORDS after `run args --`; dashes,
+//                 where the manager passes `--` on, how it begins;
+//   recipeFolder  the folder that the recipe's line names, null for the
+//                 package's top one;
+//   workspaceRun  how it runs a workspace's script.
 const NPM = {
   tool: 'npm',
   add: (tarball) => ['install', '--save-dev', tarball, '--no-audit', '--no-fund'],
@@ -222,6 +258,10 @@ const NPM = {
     npm_config_userconfig: path.join(folder, 'user.npmrc'),
     npm_config_cache: path.join(folder, 'cache'),
   }),
+  failed: SILENT_FAILURE,
+  quoted: SH_QUOTED,
+  recipeFolder: NATIVE_FOLDER,
+  workspaceRun: ['run', 'syntax', '-w', 'packages/a'],
 };
 const PNPM = {
   tool: 'pnpm',
@@ -231,24 +271,18 @@ const PNPM = {
   // Wine makes no links on its drives, which pnpm's own layout is made of:
   // the tests lay node_modules out flat, as npm does.
   rcLines: (shell) => `registry=${NO_REGISTRY}\nnode-linker=hoisted\nscript-shell=${shell}\n`,
+  bareRc: `registry=${NO_REGISTRY}\nnode-linker=hoisted\n`,
   env: (folder) => ({
     npm_config_store_dir: path.join(folder, 'store'),
     npm_config_cache_dir: path.join(folder, 'cache'),
   }),
-};
-const MANAGERS = {
-  npm: NPM,
-  npm11: NPM,
-  npm12: NPM,
-  yarn: {
-    tool: 'yarn',
-    add: (tarball) => ['add', '--dev', `file:${tarball}`, '--no-progress', '--non-interactive'],
-    lock: 'yarn.lock',
-    rc: '.yarnrc',
-    rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
-    env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
-  },
-  pnpm: PNPM,
+  ran: ranAs('> ', 'pnpm'),
+  failed: /ELIFECYCLE\S* Command failed with exit code 1\.$/m,
+  failedWith: pnpmFailed('ELIFECYCLE\\S*'),
+  quoted: `"--" "a b" "it's" "q\\"r" "%PATH%" "c\\\\" "plain-word"`,
+  dashes: '"--" ',
+  recipeFolder: NATIVE_FOLDER,
+  workspaceRun: ['--filter', 'a', 'run', 'syntax'],
 };
 // pnpm 11 and 12 take script-shell and node-linker from .npmrc no more, and
 // say nothing of it: they read scriptShell and nodeLinker, like every
@@ -262,12 +296,40 @@ const PNPM_WORKSPACE = {
   rcLines: (shell, folder) => `nodeLinker: hoisted\nscriptShell: '${shell}'\n` +
     `storeDir: '${path.join(folder, 'store')}'\nsideEffectsCache: false\n`,
   env: () => ({}),
+  ran: /^\$ test_child\.exe exit 3$/m,
+  failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m,
+  failedWith: pnpmFailed('^\\[ELIFECYCLE\\]'),
+  quoted: `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`,
+  dashes: '-- ',
 };
-MANAGERS.pnpm11 = PNPM_WORKSPACE;
-MANAGERS.pnpm12 = PNPM_WORKSPACE;
-// yarn 4 and bun are only shown to take no shell program.
-MANAGERS.yarn4 = { tool: 'yarn', env: () => ({}) };
-MANAGERS.bun = { tool: 'bun', env: () => ({}) };
+// npm 11 and 12 are driven as npm 10 is.
+const MANAGERS = {
+  npm: { ...NPM, ran: ranAs('> ', 'npm') },
+  npm11: { ...NPM, ran: ranAs('> ', 'npm11') },
+  // npm 12 says it on standard error.
+  npm12: { ...NPM, ran: ranAs('npm notice run ', 'npm12'), stream: 'stderr' },
+  yarn: {
+    tool: 'yarn',
+    add: (tarball) => ['add', '--dev', `file:${tarball}`, '--no-progress', '--non-interactive'],
+    lock: 'yarn.lock',
+    rc: '.yarnrc',
+    rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
+    bareRc: `registry "${NO_REGISTRY}"\n`,
+    env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
+    ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m,
+    failed: /^error Command failed with exit code 1\.$/m,
+    failedWith: (code) => new RegExp(`^error Command failed with exit code ${code}\\.$`, 'm'),
+    quoted: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,
+    recipeFolder: null,
+    workspaceRun: ['workspace', 'a', 'run', 'syntax'],
+  },
+  pnpm: PNPM,
+  pnpm11: PNPM_WORKSPACE,
+  pnpm12: PNPM_WORKSPACE,
+  // yarn 4 and bun are only shown to take no shell program.
+  yarn4: { tool: 'yarn', env: () => ({}) },
+  bun: { tool: 'bun', env: () => ({}) },
+};
 
 // The child is found on PATH: plainsh runs from the package's folder.
 const CHILD_ON_PATH = { PATH: `${plainshDir};${process.env.PATH}` };
@@ -330,16 +392,12 @@ const WINDOWS_64 = process.arch === 'x64' || Boolean(process.env.PROCESSOR_ARCHI
 const RELATIVE_FOLDER = process.arch === 'arm64' ? 'arm64' : WINDOWS_64 ? 'x64' : 'i386';
 const RELATIVE_IMAGE = `node_modules\\plainsh\\${RELATIVE_FOLDER}\\plainsh.exe`;
 const IMAGE_FOLDERS = ['i386', 'x64', 'arm64', 'x86', 'AMD64'];
-// The folder that the line names for this Node.js, which in these tests is
-// native to its Windows; null for the package's top folder.
-const NATIVE_FOLDER = { ia32: 'x86', x64: 'AMD64', arm64: 'arm64' }[process.arch];
-const RECIPE_FOLDER = { npm: NATIVE_FOLDER, pnpm: NATIVE_FOLDER, yarn: null };
 
 // With every other image of the package set aside, the project's script
 // still runs: the line named this Windows's folder, and no other.
 function checkRecipeNamesTheNativeImage(name, folder, runScript) {
   const images = path.join(folder, 'node_modules', 'plainsh');
-  const named = RECIPE_FOLDER[MANAGERS[name].tool];
+  const named = MANAGERS[name].recipeFolder;
   const aside = IMAGE_FOLDERS.filter((image) => image !== named);
   for (const image of aside) {
     fs.renameSync(path.join(images, image), path.join(images, `${image}.aside`));
@@ -361,46 +419,12 @@ function checkScriptRuns(name, folder, cwd, script) {
   console.log(`ok: ${name} run from ${path.relative(folder, cwd) || 'the root'}: the script reached the child as written`);
 }
 
-// What each manager writes of a script that ran, `test_child.exe exit 3`
-// as `syntax` of the project plainsh-NAME-test, and of one that failed.
-const ranAs = (head, name) =>
-  new RegExp(`^${head}plainsh-${name}-test@1\\.0\\.0 syntax.*\\n${head}test_child\\.exe exit 3$`, 'm');
-// npm reports a script that failed with no word of error: its status
-// alone says so.
-const SILENT_FAILURE = /^(?![\s\S]*error)/i;
-const REPORTS = {
-  npm: { ran: ranAs('> ', 'npm'), failed: SILENT_FAILURE },
-  npm11: { ran: ranAs('> ', 'npm11'), failed: SILENT_FAILURE },
-  // npm 12 says it on standard error.
-  npm12: { ran: ranAs('npm notice run ', 'npm12'), stream: 'stderr', failed: SILENT_FAILURE },
-  yarn: {
-    ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m,
-    failed: /^error Command failed with exit code 1\.$/m,
-  },
-  pnpm: { ran: ranAs('> ', 'pnpm'), failed: /ELIFECYCLE\S* Command failed with exit code 1\.$/m },
-};
-REPORTS.pnpm11 = REPORTS.pnpm12 = {
-  ran: /^\$ test_child\.exe exit 3$/m,
-  failed: /^\[ELIFECYCLE\] Command failed with exit code 1\.$/m,
-};
-
-// What each manager writes when a script fails with CODE, as `run` and as
-// `test`: npm nothing but the script's lines, its status alone saying it.
-const pnpmFailed = (head) => (code, test) => new RegExp(`${head} ${test
-  ? 'Test failed\\. See above for more details' : `Command failed with exit code ${code}`}\\.$`, 'm');
-const FAILED_WITH = {
-  yarn: (code) => new RegExp(`^error Command failed with exit code ${code}\\.$`, 'm'),
-  pnpm: pnpmFailed('ELIFECYCLE\\S*'),
-  pnpm11: pnpmFailed('^\\[ELIFECYCLE\\]'),
-};
-FAILED_WITH.pnpm12 = FAILED_WITH.pnpm11;
-
 // A run that plainsh-status.exe ended with STATUS: the manager ends with
 // it too, and says so in its words.
 function checkFailedWith(name, result, status, what, test = false) {
   assert.equal(result.status, status, `${what}: the manager's status; ${said(result)}`);
-  if (FAILED_WITH[name]) {
-    assert.match(said(result), FAILED_WITH[name](status, test), `${what}: what it reported of the failure`);
+  if (MANAGERS[name].failedWith) {
+    assert.match(said(result), MANAGERS[name].failedWith(status, test), `${what}: what it reported of the failure`);
   }
   console.log(`ok: ${what}: ${name} ended with ${status} and wrote: ${JSON.stringify(said(result))}`);
 }
@@ -429,8 +453,9 @@ function managerCases(name) {
       writeRc(name, folder, plainsh);
       const result = runManager(name, folder, ['run', 'syntax']);
       assert.equal(result.status, 0, `${name} run: status ${result.status}`);
-      const report = REPORTS[name].stream ? result[REPORTS[name].stream].toString('latin1') : said(result);
-      assert.match(report, REPORTS[name].ran, `${name} run: what it reported`);
+      const { ran, stream, failed: failedAs } = MANAGERS[name];
+      const report = stream ? result[stream].toString('latin1') : said(result);
+      assert.match(report, ran, `${name} run: what it reported`);
       console.log(`ok: the child ended with 3; ${name} ended with 0 and wrote: ${JSON.stringify(said(result))}`);
       // plainsh's own failure is the script's.
       const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
@@ -438,9 +463,7 @@ function managerCases(name) {
       fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
       const failed = runManager(name, folder, ['run', 'syntax']);
       assert.equal(failed.status, 1, `${name} run: a missing program's status; ${said(failed)}`);
-      if (REPORTS[name].failed) {
-        assert.match(said(failed), REPORTS[name].failed, `${name} run: what it reported of the failure`);
-      }
+      assert.match(said(failed), failedAs, `${name} run: what it reported of the failure`);
       console.log(`ok: no such program: plainsh ended with 1; ${name} ended with 1 and wrote: ${JSON.stringify(said(failed))}`);
       removeFolder(folder);
     },
@@ -470,8 +493,7 @@ function statusCases(name) {
 function configSetCase(name) {
   return () => {
     const folder = managerProject(name, 'config', NPM_SCRIPT);
-    fs.writeFileSync(path.join(folder, MANAGERS[name].rc), name === 'yarn'
-      ? `registry "${NO_REGISTRY}"\n` : `registry=${NO_REGISTRY}\nnode-linker=hoisted\n`);
+    fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].bareRc);
     checked(runManager(name, folder, ['config', 'set', 'script-shell', plainsh]), `${name} config set`);
     try {
       const got = checked(runManager(name, folder, ['config', 'get', 'script-shell']), `${name} config get`);
@@ -520,23 +542,6 @@ const PROJECT_SCRIPTS = {
 // What the install script records of its arguments, `%OS% "a b"`.
 const THROUGH_CMD = ['Windows_NT', 'a b'];
 const THROUGH_PLAINSH = ['%OS%', 'a b'];
-
-// What each manager makes of the words after the script's name, `--` and
-// then these, as the child gets them; pnpm 10 quotes each word by the
-// Windows rules, pnpm 11 and 12 by sh's, and both pass `--` on as a word.
-const WORDS = ['a b', "it's", 'q"r', '%PATH%', 'c\\', 'plain-word'];
-const SH_QUOTED = `'a b' 'it'\\''s' 'q"r' %PATH% 'c\\' plain-word`;
-const PNPM_SH_QUOTED = `-- 'a b' 'it'"'"'s' 'q"r' %PATH% 'c\\' plain-word`;
-const QUOTED = {
-  npm: SH_QUOTED,
-  npm11: SH_QUOTED,
-  npm12: SH_QUOTED,
-  yarn: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,
-  pnpm: `"--" "a b" "it's" "q\\"r" "%PATH%" "c\\\\" "plain-word"`,
-  pnpm11: PNPM_SH_QUOTED,
-  pnpm12: PNPM_SH_QUOTED,
-};
-const DASHES = { pnpm: '"--" ', pnpm11: '-- ', pnpm12: '-- ' };
 
 const projectFolder = (name) => path.join(workDir, `project-${name}`);
 
@@ -687,14 +692,14 @@ function projectCases(name) {
     // What follows `--` (or, for yarn and pnpm, the script's name) is
     // quoted by each manager its own way, and plainsh hands that on.
     [`${name}.ArgumentsAfterTheScriptNameAsEachManagerQuotesThem`]: () => {
-      const wanted = QUOTED[name];
+      const { quoted: wanted, dashes } = MANAGERS[name];
       const result = checked(runScript('args', '--', ...WORDS), `${name} run args -- ...`);
       assert.deepEqual(result.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted}`),
         `the child got ${show(result.stdout)}`);
       console.log(`ok: ${name} run args -- ${JSON.stringify(WORDS)}: the child got ${show(result.stdout)}`);
-      if (DASHES[name]) {  // without `--`, the same but for it
+      if (dashes) {  // without `--`, the same but for it
         const bare = checked(runScript('args', ...WORDS), `${name} run args ...`);
-        assert.deepEqual(bare.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted.slice(DASHES[name].length)}`),
+        assert.deepEqual(bare.stdout, expectedLine(`${PROJECT_SCRIPTS.args} ${wanted.slice(dashes.length)}`),
           `the child got ${show(bare.stdout)}`);
         console.log(`ok: ${name} run args ${JSON.stringify(WORDS)}: the child got ${show(bare.stdout)}`);
       }
@@ -760,12 +765,6 @@ function registryCases(name) {
 // A workspace's script runs from the workspace's own folder, where npm's
 // and yarn 1's relative script shell is not found; pnpm 11 and 12 find it
 // from the workspace's root.
-const WORKSPACE_RUN = {
-  npm: ['run', 'syntax', '-w', 'packages/a'],
-  yarn: ['workspace', 'a', 'run', 'syntax'],
-  pnpm: ['--filter', 'a', 'run', 'syntax'],
-};
-
 function workspaceProject(name) {
   const folder = managerProject(name, 'workspace', NPM_SCRIPT);
   const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
@@ -784,7 +783,7 @@ function workspaceProject(name) {
 }
 
 function workspaceCases(name) {
-  const run = WORKSPACE_RUN[MANAGERS[name].tool];
+  const run = MANAGERS[name].workspaceRun;
   return {
     [`${name}.WorkspaceScriptMissesTheRelativeScriptShell`]: () => {
       const folder = workspaceProject(name);
