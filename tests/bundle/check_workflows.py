@@ -214,21 +214,22 @@ def check_triggers(workflow):
     return problems
 
 
-# What each Windows runner must run: its image's machine and what its list
-# of installed software has (Node.js, and Python 3 on PATH on both).
-HOSTS = ["hosts.node", "hosts.npm", "hosts.yarn", "hosts.pnpm", "hosts.python"]
-REQUIRED = {
-    "windows-latest": ["i386", "x64"] + HOSTS,
-    "windows-11-arm": ["arm64.command_line", "arm64.status_and_streams", "i386", "x64"] + HOSTS,
+# What each Windows runner must run: its image's machine's parts, and
+# every host part, as its list of installed software has Node.js and
+# Python 3 on PATH on both.
+IMAGES_REQUIRED = {
+    "windows-latest": ["i386", "x64"],
+    "windows-11-arm": ["arm64.command_line", "arm64.status_and_streams", "i386", "x64"],
 }
 RUN_STEP = 'for /d %%f in (bundle\\plainsh-*-tests) do call "%%f\\run-tests.cmd" ' \
            '"%GITHUB_WORKSPACE%\\results" /require ${{ matrix.require }}'
 
 
 def bundle_parts(source):
+    """The bundle's parts, (NAME, KIND, PROOF) each, from the runner's table."""
     sys.path.insert(0, str(source / "tests" / "bundle"))
     import prove_bundle
-    return prove_bundle.PARTS
+    return prove_bundle.read_parts(source / "tests" / "bundle" / "parts.def")
 
 
 def check_windows(source, job, linux):
@@ -238,10 +239,12 @@ def check_windows(source, job, linux):
     include = job.get("strategy", {}).get("matrix", {}).get("include", [])
     if [leg.get("runner") for leg in include] != RUNNERS:
         problems.append(f"the Windows jobs' runners are not {RUNNERS}")
-    parts = bundle_parts(source)
+    table = bundle_parts(source)
+    parts = [name for name, _, _ in table]
+    hosts = [name for name, kind, _ in table if kind in ("HOST", "PYTHON")]
     for leg in include:
         required = str(leg.get("require", "")).split(",")
-        for part in REQUIRED.get(leg.get("runner"), []):
+        for part in IMAGES_REQUIRED.get(leg.get("runner"), []) + hosts:
             if part not in required:
                 problems.append(f"{leg.get('runner')} does not require {part}")
         for part in required:

@@ -45,10 +45,21 @@ import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-PARTS = ["i386", "i386.cp932", "x64", "x64.cp932", "arm64.command_line",
-         "arm64.status_and_streams", "hosts.node", "hosts.npm", "hosts.yarn",
-         "hosts.pnpm", "hosts.python"]
-HOSTS = ["hosts.node", "hosts.npm", "hosts.yarn", "hosts.pnpm"]
+PART_LINE = re.compile(r'PART\("([^"]+)", (\w+), "[^"]*", "[^"]*", "([^"]+)"\)')
+
+
+def read_parts(table=pathlib.Path(__file__).with_name("parts.def")):
+    """The runner's table of parts: (NAME, KIND, PROOF) for each, in its
+    order."""
+    lines = [line for line in table.read_text().splitlines() if line.startswith("PART(")]
+    parts = [PART_LINE.fullmatch(line) for line in lines]
+    if not parts or not all(parts):
+        sys.exit(f"FAILED: {table} has a line of no part: {lines}")
+    return [part.groups() for part in parts]
+
+
+PARTS = [name for name, _, _ in read_parts()]
+HOSTS = [name for name, kind, _ in read_parts() if kind == "HOST"]
 # What must pass on each Windows; the rest must be named as not run (no
 # code page 932 and no Windows Python here).
 PASSING = {

@@ -44,6 +44,21 @@ constexpr DWORD REPORT_SIZE = 1 << 20;  // bytes of a report being written
 constexpr DWORD FILE_SIZE = 1 << 17;    // bytes of a case's file
 constexpr DWORD RUN_LIMIT_MS = 40 * 60 * 1000;  // all the parts together
 
+// The bundle's parts, from parts.def.
+enum class Kind { IMAGE, CODE_PAGE_932, ARM64, HOST, PYTHON };
+struct Part {
+  wchar_t const *name;
+  Kind kind;
+  wchar_t const *what;
+  wchar_t const *program;
+};
+#define PART(name, kind, what, program, proof) \
+  {L"" name, Kind::kind, L"" what, L"" program},
+Part const PARTS[] = {
+#include "parts.def"
+};
+#undef PART
+
 // A UTF-16 text of fixed room, always ended with a 0.
 struct Wide {
   wchar_t *text;
@@ -496,25 +511,57 @@ void AddPastLimit(Wide &said) {
   Add(said, L" minutes), with every process it started");
 }
 
-// True if this Windows starts the folder's test child; else why not.
+// True if this Windows starts the folder's test child; else why not. Each
+// image's folder is tried once, for all of its parts.
 bool Starts(wchar_t const *const folder, Wide &why) {
-  static wchar_t program[PATH_SIZE], log[PATH_SIZE];
-  Wide path = {program, PATH_SIZE, 0};
-  Add(path, bundle);
-  Add(path, folder);
-  Add(path, L"\\test_child.exe");
-  In(results, L"work\\probe.log", log);
-  DWORD status = 0, error = 0;
-  if (RunLogged(program, L"test_child.exe exit 0", log, status, error) &&
-      status == 0) {
-    return true;
+  struct Tried {
+    wchar_t const *folder;
+    bool starts;
+    wchar_t why[LINE_SIZE];
+  };
+  static Tried tried[3];
+  static DWORD triedCount;
+  Tried *known = nullptr;
+  for (DWORD i = 0; i < triedCount; ++i) {
+    if (Same(tried[i].folder, folder)) {
+      known = &tried[i];
+    }
   }
-  Clear(why);
-  Add(why, L"its programs do not start on this Windows (");
-  Add(why, machine);
-  Add(why, error ? L"): error " : L"): status ");
-  AddNumber(why, error ? error : status);
-  return false;
+  if (!known) {
+    static wchar_t program[PATH_SIZE], log[PATH_SIZE], whyText[LINE_SIZE];
+    Wide path = {program, PATH_SIZE, 0};
+    Add(path, bundle);
+    Add(path, folder);
+    Add(path, L"\\test_child.exe");
+    In(results, L"work\\probe.log", log);
+    DWORD status = 0, error = 0;
+    bool const starts =
+        RunLogged(program, L"test_child.exe exit 0", log, status, error) &&
+        status == 0;
+    Wide said = {whyText, LINE_SIZE, 0};
+    Clear(said);
+    if (!starts) {
+      Add(said, L"its programs do not start on this Windows (");
+      Add(said, machine);
+      Add(said, error ? L"): error " : L"): status ");
+      AddNumber(said, error ? error : status);
+    }
+    if (triedCount == sizeof tried / sizeof *tried) {
+      Clear(why);
+      Add(why, whyText);
+      return starts;
+    }
+    known = &tried[triedCount++];
+    known->folder = folder;
+    known->starts = starts;
+    Wide record = {known->why, LINE_SIZE, 0};
+    Add(record, whyText);
+  }
+  if (!known->starts) {
+    Clear(why);
+    Add(why, known->why);
+  }
+  return known->starts;
 }
 
 // How a part's program ended, after what it was in `said`, in the summary
@@ -603,68 +650,59 @@ void AddNotCodePage1252(Wide &reason) {
 }
 
 // The x86 or x64 image's tests, where this Windows runs its programs.
-void ImageParts(wchar_t const *const image, bool const x64) {
+void ImagePart(wchar_t const *const part, wchar_t const *const image) {
   static wchar_t reasonText[LINE_SIZE];
   Wide reason = {reasonText, LINE_SIZE, 0};
-  bool const asked = Asked(image);
-  wchar_t part[64];
-  Wide cp932 = {part, 64, 0};
-  Add(cp932, image);
-  Add(cp932, L".cp932");
-  bool const askedCp932 = Asked(part);
-  if (!asked && !askedCp932) {
-    return;
-  }
   if (!Starts(image, reason)) {
-    if (asked) {
-      NotRun(image, reasonText);
-    }
-    if (askedCp932) {
-      NotRun(part, reasonText);
-    }
+    NotRun(part, reasonText);
     return;
   }
-  if (asked) {
-    // Each image's own tests: the Wow64 ones are the i386 image's on 64-bit
-    // Windows, the X64 ones the x64 image's; the code page 932 ones run
-    // apart, with the image without the manifest.
-    static wchar_t filterText[LINE_SIZE];
-    Wide filter = {filterText, LINE_SIZE, 0};
-    Add(filter, x64 ? L"-CodePage932.*:Wow64.*" : L"-CodePage932.*:X64.*");
-    if (!x64 && Same(machine, L"x86")) {
-      Add(filter, L":Wow64.*");
-      LeftOutOf(image, L"Wow64.*", L"this Windows is 32-bit");
-    }
-    if (!system32Writable) {
-      wchar_t const *const test =
-          x64 ? L"X64.System32IsTheSixtyFourBitFolder"
-              : L"Wow64.System32IsRedirectedAndSysnativeIsNot";
+  bool const x64 = Same(image, L"x64");
+  // Each image's own tests: the Wow64 ones are the i386 image's on 64-bit
+  // Windows, the X64 ones the x64 image's; the code page 932 ones run
+  // apart, with the image without the manifest.
+  static wchar_t filterText[LINE_SIZE];
+  Wide filter = {filterText, LINE_SIZE, 0};
+  Add(filter, x64 ? L"-CodePage932.*:Wow64.*" : L"-CodePage932.*:X64.*");
+  if (!x64 && Same(machine, L"x86")) {
+    Add(filter, L":Wow64.*");
+    LeftOutOf(part, L"Wow64.*", L"this Windows is 32-bit");
+  }
+  if (!system32Writable) {
+    wchar_t const *const test =
+        x64 ? L"X64.System32IsTheSixtyFourBitFolder"
+            : L"Wow64.System32IsRedirectedAndSysnativeIsNot";
+    Add(filter, L":");
+    Add(filter, test);
+    LeftOutOf(part, test,
+              L"System32 cannot be written here: run as an administrator");
+  }
+  if (codePage != 1252) {
+    Clear(reason);
+    AddNotCodePage1252(reason);
+    for (wchar_t const *const test : FOR_CODE_PAGE_1252) {
       Add(filter, L":");
       Add(filter, test);
-      LeftOutOf(image, test,
-                L"System32 cannot be written here: run as an administrator");
+      LeftOutOf(part, test, reasonText);
     }
-    if (codePage != 1252) {
-      Clear(reason);
-      AddNotCodePage1252(reason);
-      for (wchar_t const *const test : FOR_CODE_PAGE_1252) {
-        Add(filter, L":");
-        Add(filter, test);
-        LeftOutOf(image, test, reasonText);
-      }
-    }
-    RunGtest(image, image, filterText, nullptr, nullptr);
   }
-  if (askedCp932) {
-    if (codePage == 932) {
-      RunGtest(part, image, L"CodePage932.*", L"PLAINSH_TEST_IMAGE",
-               L"plainsh_no_manifest.exe");
-    } else {
-      Clear(reason);
-      Add(reason, L"it needs the ANSI code page 932; this Windows has ");
-      AddNumber(reason, codePage);
-      NotRun(part, reasonText);
-    }
+  RunGtest(part, image, filterText, nullptr, nullptr);
+}
+
+// The image's tests of the ANSI code page 932, with the image that has no
+// manifest, where this Windows has that code page.
+void CodePage932Part(wchar_t const *const part, wchar_t const *const image) {
+  static wchar_t reasonText[LINE_SIZE];
+  Wide reason = {reasonText, LINE_SIZE, 0};
+  if (!Starts(image, reason)) {
+    NotRun(part, reasonText);
+  } else if (codePage == 932) {
+    RunGtest(part, image, L"CodePage932.*", L"PLAINSH_TEST_IMAGE",
+             L"plainsh_no_manifest.exe");
+  } else {
+    Add(reason, L"it needs the ANSI code page 932; this Windows has ");
+    AddNumber(reason, codePage);
+    NotRun(part, reasonText);
   }
 }
 
@@ -919,28 +957,17 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
   Ran(part, passed, what);
 }
 
-void Arm64Parts() {
-  wchar_t const *const suites[][2] = {
-      {L"arm64.command_line", L"command_line"},
-      {L"arm64.status_and_streams", L"status_and_streams"},
-  };
+void Arm64Part(wchar_t const *const part, wchar_t const *const suite) {
   static wchar_t reasonText[LINE_SIZE];
   Wide reason = {reasonText, LINE_SIZE, 0};
-  bool runs = Same(machine, L"ARM64");
-  if (!runs) {
+  if (!Same(machine, L"ARM64")) {
     Add(reason, L"the arm64 image runs only on ARM64 Windows; this is ");
     Add(reason, machine);
+    NotRun(part, reasonText);
+  } else if (!Starts(L"arm64", reason)) {
+    NotRun(part, reasonText);
   } else {
-    runs = Starts(L"arm64", reason);
-  }
-  for (auto const &suite : suites) {
-    if (Asked(suite[0])) {
-      if (runs) {
-        RunArm64Suite(suite[0], suite[1]);
-      } else {
-        NotRun(suite[0], reasonText);
-      }
-    }
+    RunArm64Suite(part, suite);
   }
 }
 
@@ -1082,65 +1109,56 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Ended(part, said, started, error, status, xml, log);
 }
 
-void HostParts() {
-  wchar_t const *const parts[][3] = {
-      {L"hosts.node", nullptr, nullptr},
-      {L"hosts.npm", L"npm", L"hosts\\npm\\bin\\npm-cli.js"},
-      {L"hosts.yarn", L"yarn", L"hosts\\yarn\\bin\\yarn.js"},
-      {L"hosts.pnpm", L"pnpm", L"hosts\\pnpm\\bin\\pnpm.cjs"},
-  };
-  static wchar_t node[PATH_SIZE];
-  wchar_t *file = nullptr;
-  bool const found =
-      SearchPathW(nullptr, L"node.exe", nullptr, PATH_SIZE, node, &file) != 0;
-  wchar_t const *const image = found ? ImageFor(node) : nullptr;
-  static wchar_t reasonText[LINE_SIZE];
-  Wide reason = {reasonText, LINE_SIZE, 0};
-  if (codePage != 1252) {
-    AddNotCodePage1252(reason);
-  } else if (!found) {
-    Add(reason, L"no node.exe on PATH");
-  } else if (!image) {
-    Add(reason, node);
-    Add(reason, L" is for no machine that plainsh has an image for");
+// A host part: MANAGER's cases (null for Node.js's own), CLI its program.
+void HostPart(wchar_t const *const part, wchar_t const *const manager,
+              wchar_t const *const cli) {
+  // The machine's Node.js, looked for once.
+  static wchar_t node[PATH_SIZE], reasonText[LINE_SIZE];
+  static wchar_t const *image;
+  static bool looked;
+  if (!looked) {
+    looked = true;
+    wchar_t *file = nullptr;
+    bool const found =
+        SearchPathW(nullptr, L"node.exe", nullptr, PATH_SIZE, node, &file) != 0;
+    image = found ? ImageFor(node) : nullptr;
+    Wide reason = {reasonText, LINE_SIZE, 0};
+    if (codePage != 1252) {
+      AddNotCodePage1252(reason);
+    } else if (!found) {
+      Add(reason, L"no node.exe on PATH");
+    } else if (!image) {
+      Add(reason, node);
+      Add(reason, L" is for no machine that plainsh has an image for");
+    }
+  }
+  if (reasonText[0]) {
+    NotRun(part, reasonText);
+    return;
   }
   // yarn 1's recipe names the package's top-folder image, the i386 one,
   // which arm64 Wine does not start (Windows on ARM64 emulates it).
   static wchar_t i386Text[LINE_SIZE];
   Wide i386Reason = {i386Text, LINE_SIZE, 0};
-  bool const i386Starts =
-      reason.length || !Asked(L"hosts.yarn") || Starts(L"i386", i386Reason);
-  for (auto const &part : parts) {
-    if (!Asked(part[0])) {
-      continue;
+  bool const recipe =
+      !manager || !Same(manager, L"yarn") || Starts(L"i386", i386Reason);
+  if (!recipe) {
+    static wchar_t whyText[LINE_SIZE];
+    Wide why = {whyText, LINE_SIZE, 0};
+    Add(why, L"yarn 1's recipe names the i386 image, and ");
+    Add(why, i386Text);
+    for (DWORD i = FIRST_RECIPE_CASE;
+         i < sizeof MANAGER_CASES / sizeof *MANAGER_CASES; ++i) {
+      LeftOutOf(part, MANAGER_CASES[i], whyText);
     }
-    if (reason.length) {
-      NotRun(part[0], reasonText);
-      continue;
-    }
-    bool const recipe = part[1] != parts[2][1] || i386Starts;
-    if (!recipe) {
-      static wchar_t whyText[LINE_SIZE];
-      Wide why = {whyText, LINE_SIZE, 0};
-      Add(why, L"yarn 1's recipe names the i386 image, and ");
-      Add(why, i386Text);
-      for (DWORD i = FIRST_RECIPE_CASE;
-           i < sizeof MANAGER_CASES / sizeof *MANAGER_CASES; ++i) {
-        LeftOutOf(part[0], MANAGER_CASES[i], whyText);
-      }
-    }
-    RunHostPart(node, image, part[0], part[1], part[2], recipe);
   }
+  RunHostPart(node, image, part, manager, cli, recipe);
 }
 
 // Python's os.system and shell=True on the commands of the one-text host
 // tests, where a Windows Python runs. The python.exe that a Windows without
 // Python has on PATH only offers to install one: it fails the question.
-void PythonPart() {
-  wchar_t const *const part = L"hosts.python";
-  if (!Asked(part)) {
-    return;
-  }
+void PythonPart(wchar_t const *const part) {
   static wchar_t python[PATH_SIZE], log[PATH_SIZE], path[PATH_SIZE],
       xml[PATH_SIZE];
   wchar_t *file = nullptr;
@@ -1171,8 +1189,8 @@ void PythonPart() {
     NotRun(part, why);
     return;
   }
-  In(results, L"hosts.python.xml", xml);
-  In(results, L"hosts.python.log", log);
+  ResultOf(part, L".xml", xml);
+  ResultOf(part, L".log", log);
   DeleteFileW(xml);
   static wchar_t line[LINE_SIZE];
   Wide text = {line, LINE_SIZE, 0};
@@ -1377,11 +1395,28 @@ extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
   PutNumber(summary, codePage);
   Put(summary, system32Writable ? ", System32 writable\r\n"
                                 : ", System32 not writable\r\n");
-  ImageParts(L"i386", false);
-  ImageParts(L"x64", true);
-  Arm64Parts();
-  HostParts();
-  PythonPart();
+  for (Part const &part : PARTS) {
+    if (!Asked(part.name)) {
+      continue;
+    }
+    switch (part.kind) {
+      case Kind::IMAGE:
+        ImagePart(part.name, part.what);
+        break;
+      case Kind::CODE_PAGE_932:
+        CodePage932Part(part.name, part.what);
+        break;
+      case Kind::ARM64:
+        Arm64Part(part.name, part.what);
+        break;
+      case Kind::HOST:
+        HostPart(part.name, part.what[0] ? part.what : nullptr, part.program);
+        break;
+      case Kind::PYTHON:
+        PythonPart(part.name);
+        break;
+    }
+  }
   RequiredNotReached();
   WriteReports();
   ExitProcess(failed ? 1 : 0);
