@@ -5,6 +5,10 @@
 FUZZ_SECONDS ?= 60
 # How many jobs the presets share, for building and the Wine prefixes' tests.
 JOBS ?= $(shell nproc)
+# How many tests each preset runs at once: one a CPU, and no fewer than the
+# presets' own 8 (with which two CPUs were measured). The Windows trees'
+# tests are many, and the longest chain of them is the whole run's.
+TEST_JOBS ?= $(shell n=$$(nproc); echo $$((n > 8 ? n : 8)))
 
 PRESETS = host sanitize win32 win32-clang x64 x64-clang
 
@@ -54,7 +58,7 @@ test: test-packages
 $(PRESETS:%=test-%): test-%: test-packages
 	cmake --preset $*
 	+cmake --build --preset $*
-	ctest --preset $*
+	ctest --preset $* --parallel $(TEST_JOBS)
 	-for windows in wine8-win32:wineprefix wine8-win64:wineprefix64 wine10:wineprefix64-wine10; do \
 	  prefix=$(CURDIR)/build/$*/$${windows#*:}; \
 	  [ ! -e $$prefix/.plainsh-prefix ] || \
