@@ -209,7 +209,7 @@ def counts(xml):
     return total
 
 
-def check(args, results, parts, left_out, status):
+def check(args, results, parts, left_out, status, began):
     problems = []
     if not parts:
         return ["no summary.txt"]
@@ -252,6 +252,16 @@ def check(args, results, parts, left_out, status):
         problems.append(f"run-tests.cmd ended with {status}, want {want_status}")
     if counts(results / "plainsh-tests.xml") is None:
         problems.append("plainsh-tests.xml is not JUnit XML")
+    else:
+        # Each part that passed has its seconds there, the run's at most.
+        times = {case.get("name"): case.get("time") for case in
+                 ElementTree.parse(results / "plainsh-tests.xml").getroot().iter("testcase")}
+        for part, (state, _) in parts.items():
+            if state == "passed" and part in asked:
+                seconds = times.get(part)
+                if not seconds or not re.fullmatch(r"\d+\.\d{3}", seconds) or \
+                        float(seconds) > time.monotonic() - began:
+                    problems.append(f"{part}: its time in plainsh-tests.xml is {seconds!r}")
     return problems
 
 
@@ -311,7 +321,7 @@ def main():
             print(line)
     results = drive / folder / "results"
     parts, left_out, retried = read_summary(results / "summary.txt")
-    problems = check(args, results, parts, left_out, status)
+    problems = check(args, results, parts, left_out, status, began)
     if args.fault == "hang":
         # The grandchild, had it lived on, leaves its mark by now.
         time.sleep(max(0.0, began + HANG_MARK_SECONDS + 5 - time.monotonic()))

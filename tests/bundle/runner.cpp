@@ -203,6 +203,7 @@ wchar_t required[LINE_SIZE];  // the parts that must run, so
 wchar_t reported[LINE_SIZE];  // the parts in the summary, so
 DWORD partLimitMs = 20 * 60 * 1000;  // a part that hangs is ended
 DWORD startedAt = 0;                 // GetTickCount's, at the start
+DWORD partStartedAt = 0;             // and at the start of the part
 wchar_t machine[32];                 // as Windows names it: x86, AMD64 or ARM64
 bool system32Writable = false;
 UINT codePage = 0;
@@ -293,9 +294,18 @@ void SayLine(char const *const head, wchar_t const *const part,
 // A part's test case in plainsh-tests.xml: passed (ELEMENT null), or with
 // a failure or skipped element that gives the message.
 void PutCase(wchar_t const *const part, char const *const element,
-             wchar_t const *const message) {
+             wchar_t const *const message, bool const timed = false) {
   Put(cases, "    <testcase classname=\"bundle\" name=\"");
   PutEscapedWide(cases, part);
+  if (timed) {  // the part's seconds, to the millisecond
+    DWORD const ms = GetTickCount() - partStartedAt;
+    Put(cases, "\" time=\"");
+    PutNumber(cases, ms / 1000);
+    char const fraction[5] = {'.', static_cast<char>('0' + ms / 100 % 10),
+                              static_cast<char>('0' + ms / 10 % 10),
+                              static_cast<char>('0' + ms % 10), 0};
+    Put(cases, fraction);
+  }
   if (!element) {
     Put(cases, "\"/>\n");
     return;
@@ -314,7 +324,7 @@ void Ran(wchar_t const *const part, bool const passed,
   ++ran;
   failed += passed ? 0 : 1;
   SayLine(passed ? "passed   " : "FAILED   ", part, what);
-  PutCase(part, passed ? nullptr : "failure", what);
+  PutCase(part, passed ? nullptr : "failure", what, true);
 }
 
 // A part that must run and did not: why, as a failure.
@@ -1399,6 +1409,7 @@ extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
     if (!Asked(part.name)) {
       continue;
     }
+    partStartedAt = GetTickCount();
     switch (part.kind) {
       case Kind::IMAGE:
         ImagePart(part.name, part.what);
