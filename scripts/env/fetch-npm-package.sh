@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Fetches one npm package into a cache outside the source tree, checks the
 # tarball against its pinned integrity and unpacks it:
-# fetch-npm-package.sh CACHE NAME VERSION INTEGRITY
+# fetch-npm-package.sh [--cached] CACHE NAME VERSION INTEGRITY
 # The package ends up in CACHE/FILE-VERSION/package, where FILE is the name
 # as npm pack names its tarball (@scope/name is scope-name), and that folder
 # is printed. A tarball already in the cache is checked again and used; a
-# wrong one is fetched anew.
+# wrong one is fetched anew. With --cached nothing is fetched: the status is
+# 0 if the cache holds the package as this script leaves it, its stamp
+# naming the pin, and 1 if not.
 set -eu
+only_cached=no
+if [ "${1:-}" = --cached ]; then only_cached=yes; shift; fi
 cache=$1 name=$2 version=$3 pinned=$4
 wanted=$name@$version
 file=$(printf %s "$name" | sed 's|^@||; s|/|-|')-$version
@@ -22,6 +26,10 @@ print("sha512-" + base64.b64encode(
     hashlib.sha512(open(sys.argv[1], "rb").read()).digest()).decode())' "$1"
 }
 
+if [ $only_cached = yes ]; then
+  [ -e "$tarball" ] && [ "$(cat "$unpacked/.integrity" 2>/dev/null)" = "$pinned" ]
+  exit
+fi
 mkdir -p "$cache" || fail "cannot make the cache folder $cache"
 exec 9>"$cache/.lock"
 flock 9

@@ -2,11 +2,14 @@
 # Installs a test tool with its whole dependency tree into a cache outside
 # the source tree, as the lock file pins it (each package by its
 # integrity), running none of its install scripts:
-# fetch-npm-tree.sh CACHE NAME FOLDER
+# fetch-npm-tree.sh [--cached] CACHE NAME FOLDER
 # FOLDER holds the tool's package.json and package-lock.json. The tree ends
 # up in CACHE/NAME-HASH, HASH being that of the lock file, and that folder
-# is printed; a tree already there is used.
+# is printed; a tree already there is used. With --cached nothing is
+# installed: the status is 0 if the tree is there, 1 if not.
 set -eu
+only_cached=no
+if [ "${1:-}" = --cached ]; then only_cached=yes; shift; fi
 cache=$1 name=$2 folder=$3
 fail() {
   echo "cannot install $name from $folder/package-lock.json: $*" >&2
@@ -14,6 +17,10 @@ fail() {
 }
 hash=$(cat "$folder/package.json" "$folder/package-lock.json" | sha256sum | cut -c1-16)
 tree=$cache/$name-$hash
+if [ $only_cached = yes ]; then
+  [ -e "$tree/.installed" ]
+  exit
+fi
 mkdir -p "$cache" || fail "cannot make the cache folder $cache"
 exec 9>"$cache/.lock"
 flock 9

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make test's closing lines, from what the trees' configure wrote down:
-# check_report.sh SOURCE WORK. In WORK, a copy of the lanes script beside
+# check_report.sh SOURCE WORK. In WORK, a copy of the scripts beside
 # trees of its own: the win32 tree left the arm64 lane out and ran one test
 # again twice and another once, the x64 tree is from an earlier run, and
 # the x64 preset was asked for and not run (its lane named out). And the
@@ -12,10 +12,8 @@ problems=0
 fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
 
 rm -rf "$work"
-mkdir -p "$work/scripts/env" "$work/build/win32/Testing/Temporary" \
-  "$work/build/x64/Testing/Temporary"
-cp "$source/scripts/lanes.sh" "$work/scripts/"
-cp "$source/scripts/env/roots.sh" "$work/scripts/env/"
+mkdir -p "$work/build/win32/Testing/Temporary" "$work/build/x64/Testing/Temporary"
+cp -r "$source/scripts" "$work/"
 printf '%s\n' "wine10: runs" "arm64: not run: no root here; to run it: make one" \
   >"$work/build/win32/plainsh-lanes.txt"
 cat >"$work/build/win32/Testing/Temporary/LastTest.log" <<'LOG'
