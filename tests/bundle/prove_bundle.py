@@ -7,8 +7,9 @@ prove_bundle.py WINDOWS --source DIR --bundle ZIP --work DIR [--node EXE]
 WINDOWS is wine8-win32 or wine8-win64 (Debian 12's Wine 8), wine10 (Wine 10
 in its root, --root) or arm64 (arm64 Wine in its root, through qemu-user).
 A fresh prefix is made in WORK (a copy of WORK/template-WINDOWS, made
-once), its drive Z: (Linux's root) and every other drive but C: are removed, the bundle is unpacked on C:, node.exe (--node)
-is copied to C:\\node, which WINEPATH puts on PATH, and the runner is started
+once), its drive Z: (Linux's root) and every other drive but C: are
+removed, the bundle is unpacked on C:, node.exe (--node) is copied to
+C:\\node, which WINEPATH puts on PATH, and the runner is started
 alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
 that every part that applies to that Windows passed, with a JUnit XML of
 its tests and no failures, and name each other part as not run, and a
@@ -58,8 +59,9 @@ def read_parts(table=pathlib.Path(__file__).with_name("parts.def")):
     return [part.groups() for part in parts]
 
 
-PARTS = [name for name, _, _ in read_parts()]
-HOSTS = [name for name, kind, _ in read_parts() if kind == "HOST"]
+TABLE = read_parts()
+PARTS = [name for name, _, _ in TABLE]
+HOSTS = [name for name, kind, _ in TABLE if kind == "HOST"]
 # What must pass on each Windows; the rest must be named as not run (no
 # code page 932 and no Windows Python here).
 PASSING = {

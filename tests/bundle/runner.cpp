@@ -521,34 +521,25 @@ void AddPastLimit(Wide &said) {
   Add(said, L" minutes), with every process it started");
 }
 
-// True if this Windows starts the folder's test child; else why not. Each
-// image's folder is tried once, for all of its parts.
+// True if this Windows starts the folder's test child; else why not. The
+// answer for the folder last tried is kept, as an image's parts come one
+// after another.
 bool Starts(wchar_t const *const folder, Wide &why) {
-  struct Tried {
-    wchar_t const *folder;
-    bool starts;
-    wchar_t why[LINE_SIZE];
-  };
-  static Tried tried[3];
-  static DWORD triedCount;
-  Tried *known = nullptr;
-  for (DWORD i = 0; i < triedCount; ++i) {
-    if (Same(tried[i].folder, folder)) {
-      known = &tried[i];
-    }
-  }
-  if (!known) {
-    static wchar_t program[PATH_SIZE], log[PATH_SIZE], whyText[LINE_SIZE];
+  static wchar_t const *last;
+  static bool starts;
+  static wchar_t lastWhy[LINE_SIZE];
+  if (!last || !Same(last, folder)) {
+    static wchar_t program[PATH_SIZE], log[PATH_SIZE];
     Wide path = {program, PATH_SIZE, 0};
     Add(path, bundle);
     Add(path, folder);
     Add(path, L"\\test_child.exe");
     In(results, L"work\\probe.log", log);
     DWORD status = 0, error = 0;
-    bool const starts =
-        RunLogged(program, L"test_child.exe exit 0", log, status, error) &&
-        status == 0;
-    Wide said = {whyText, LINE_SIZE, 0};
+    last = folder;
+    starts = RunLogged(program, L"test_child.exe exit 0", log, status, error) &&
+             status == 0;
+    Wide said = {lastWhy, LINE_SIZE, 0};
     Clear(said);
     if (!starts) {
       Add(said, L"its programs do not start on this Windows (");
@@ -556,22 +547,12 @@ bool Starts(wchar_t const *const folder, Wide &why) {
       Add(said, error ? L"): error " : L"): status ");
       AddNumber(said, error ? error : status);
     }
-    if (triedCount == sizeof tried / sizeof *tried) {
-      Clear(why);
-      Add(why, whyText);
-      return starts;
-    }
-    known = &tried[triedCount++];
-    known->folder = folder;
-    known->starts = starts;
-    Wide record = {known->why, LINE_SIZE, 0};
-    Add(record, whyText);
   }
-  if (!known->starts) {
+  if (!starts) {
     Clear(why);
-    Add(why, known->why);
+    Add(why, lastWhy);
   }
-  return known->starts;
+  return starts;
 }
 
 // How a part's program ended, after what it was in `said`, in the summary
