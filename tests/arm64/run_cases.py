@@ -34,12 +34,16 @@ class Case:
     """One start of a program, and what must come of it."""
 
     def __init__(self, why, line, status=0, out=b"", err=b"", stdin=b"",
-                 app="plainsh.exe", native_only=False, system32=b""):
+                 app="plainsh.exe", native_only=False, system32=b"",
+                 err_begins=False):
         self.why = why
         self.line = line  # the command line, as text
         self.status = status
         self.out = out
         self.err = err
+        # Only the errors' beginning is wanted: what follows is the system's
+        # message, in its own words and language.
+        self.err_begins = err_begins
         self.stdin = stdin
         self.app = app  # the program, one of the test programs
         # The case needs the child copied into System32 as NATIVE_ONLY; and
@@ -154,8 +158,17 @@ STATUS_TABLE = [
 
 
 def status_table_cases():
+    """Each row through each program; plainsh-status.exe says why it could
+    not start one."""
+    def said(app, command, plainsh):
+        if app == "plainsh.exe" or plainsh != 1:
+            return b""
+        name = command.split(" ")[0]
+        return f'plainsh-status: cannot start "{name}": '.encode("ascii")
     return [Case(f"{app}: {command}", "plainsh -c " + command, app=app,
-                 status=status if app == "plainsh-status.exe" else plainsh)
+                 status=status if app == "plainsh-status.exe" else plainsh,
+                 err=said(app, command, plainsh),
+                 err_begins=bool(said(app, command, plainsh)))
             for command, plainsh, status in STATUS_TABLE
             for app in ("plainsh.exe", "plainsh-status.exe")]
 
@@ -325,6 +338,8 @@ def run_suite(args, wine, cases):
         problems = []
         if got["status"] != want_status:
             problems.append(f"status {got['status']!r}, want {want_status!r}")
+        if case.err_begins and got["err"]:
+            got["err"] = got["err"][:len(case.err)]
         for part, want in (("out", case.out), ("err", case.err)):
             if got[part] != want:
                 problems.append(f"{part} {shown(got[part])}, want {shown(want)}")
@@ -343,7 +358,8 @@ def write_cases(out):
     """Each suite's cases in OUT/SUITE, as the bundle's runner reads them:
     besides what the launcher reads, N.why (UTF-8), the status, output and
     errors wanted (N.want-status, N.want-out, N.want-err), and the flags
-    N.native-only and N.system32 for the System32 cases."""
+    N.native-only and N.system32 for the System32 cases, and N.err-begins
+    where only the errors' beginning is wanted."""
     for suite, cases in (("command_line", command_line_cases()),
                          ("status_and_streams", status_and_stream_cases())):
         folder = out / suite
@@ -363,6 +379,8 @@ def write_cases(out):
                 files["native-only"] = b""
             if case.system32:
                 files["system32"] = b""
+            if case.err_begins:
+                files["err-begins"] = b""
             for part, data in files.items():
                 (folder / f"{n}.{part}").write_bytes(data)
     return 0

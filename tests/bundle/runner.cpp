@@ -737,7 +737,8 @@ wchar_t const *CaseFile(wchar_t const *const folder, DWORD const n,
 // Compares the case's N.PART with N.want-PART; says how they differ.
 bool SameAsWanted(wchar_t const *const folder, DWORD const n,
                   wchar_t const *const part, char const *const before,
-                  DWORD const beforeLength, bool const anyCase, Bytes &why) {
+                  DWORD const beforeLength, bool const anyCase, Bytes &why,
+                  bool const beginsOnly = false) {
   static wchar_t path[PATH_SIZE], suffix[32];
   Wide name = {suffix, 32, 0};
   Add(name, L".want-");
@@ -754,6 +755,9 @@ bool SameAsWanted(wchar_t const *const folder, DWORD const n,
   Add(name, part);
   Bytes got = {gotData, FILE_SIZE, 0};
   bool const read = ReadWhole(CaseFile(folder, n, suffix, path), got);
+  if (beginsOnly && got.length > want.length) {
+    got.length = want.length;
+  }
   bool same = read && got.length == want.length;
   for (DWORD i = 0; same && i < got.length; ++i) {
     char a = got.data[i], b = want.data[i];
@@ -902,8 +906,10 @@ void RunArm64Suite(wchar_t const *const part, wchar_t const *const suite) {
     bool const sameOut =
         SameAsWanted(folder, n, L"out", prefix,
                      inSystem32 ? prefixBytes.length : 0, inSystem32, why);
+    // Where the errors hold the system's message, only their beginning.
     bool const sameErr =
-        SameAsWanted(folder, n, L"err", nullptr, 0, false, why);
+        SameAsWanted(folder, n, L"err", nullptr, 0, false, why,
+                     Exists(CaseFile(folder, n, L".err-begins", path)));
     bool const passed = sameStatus && sameOut && sameErr;
     if (passed) {
       Put(tests, "\"/>\n");

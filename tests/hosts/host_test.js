@@ -1047,14 +1047,17 @@ const CASES = {
   },
 
   // plainsh-status.exe ends with the child's status, every bit of it, as
-  // spawnSync and exec give it; one it cannot start gives 1.
+  // spawnSync and exec give it; one it cannot start gives 1, after its one
+  // line on standard error.
   'node.StatusProgramEndsWithTheChildsStatus': async () => {
     for (const [command, status, plainshGives] of [['test_child.exe exit 0', 0, 0],
       ['test_child.exe exit 3', 3, 0], ['test_child.exe exit 256', 256, 0],
       ['test_child.exe exit 3221225786', 0xC000013A, 0], ['no-such-program-here.exe a', 1, 1]]) {
       const sync = runThrough(plainshStatus, command);
       assert.equal(sync.status, status, `spawnSync: ${command}`);
-      assert.equal(sync.stdout.length + sync.stderr.length, 0, `spawnSync: ${command}: it wrote something`);
+      assert.equal(sync.stdout.length, 0, `spawnSync: ${command}: it wrote something`);
+      const said = status === 1 ? /^plainsh-status: cannot start "no-such-program-here\.exe": [^\r\n]+ \(error 2\)\r\n$/ : /^$/;
+      assert.match(sync.stderr.toString('latin1'), said, `spawnSync: ${command}: its standard error`);
       const exec = await execSync(command, plainshStatus);
       assert.equal(exec.status, status, `exec: ${command}`);
       const plain = runThrough(plainsh, command);

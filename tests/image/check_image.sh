@@ -8,9 +8,10 @@
 # 6.02, read with LLVM's objdump and, for the resource, pe_resources.py,
 # since binutils cannot read it. All: KERNEL32.dll the only import, with
 # the functions that program calls (src/kernel32.def: nine, and
-# GetExitCodeProcess for plainsh-status.exe), no timestamp, the version
+# four more for plainsh-status.exe), no timestamp, the version
 # resource with the program's own name, the manifest, and at most 4608
-# bytes.
+# bytes for plainsh.exe, 6144 for plainsh-status.exe, whose line on a failed
+# start costs it up to three sectors (docs/costs.md).
 set -u
 image=$1 arch=$2 objdump=$3 windres=$4 version=$5
 program=$(basename "$image" .exe)
@@ -57,7 +58,9 @@ check "no link timestamp" has '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970' \
   "$headers"
 check "DLL characteristics $flags_wanted in $flags" \
   test $((0x$flags & flags_wanted)) -eq $((flags_wanted))
-check "at most 4608 bytes ($size)" test "$size" -le 4608
+most=4608
+[ "$program" = plainsh ] || most=6144
+check "at most $most bytes ($size)" test "$size" -le "$most"
 check "FILEVERSION $spaced" has "^ FILEVERSION $spaced\$" "$resource"
 check "PRODUCTVERSION $spaced" has "^ PRODUCTVERSION $spaced\$" "$resource"
 for value in "FileVersion\", \"$spaced\"" "ProductVersion\", \"$spaced\"" \

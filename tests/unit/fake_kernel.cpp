@@ -7,6 +7,9 @@ std::string Name(HANDLE const handle) {
   if (handle == kernel.childProcess) {
     return "process";
   }
+  if (handle == kernel.error) {
+    return "error";
+  }
   return handle == kernel.childThread ? "thread" : "other";
 }
 
@@ -79,6 +82,37 @@ BOOL GetExitCodeProcess(HANDLE const process, DWORD *const status) {
 
 BOOL CloseHandle(HANDLE const handle) {
   Kernel().calls.push_back("CloseHandle " + Name(handle));
+  return TRUE;
+}
+
+DWORD GetLastError() {
+  Kernel().calls.push_back("GetLastError");
+  return Kernel().lastError;
+}
+
+// Copies the test's message as the system's does, whole or not at all.
+DWORD FormatMessageA(DWORD const flags, void const *const source,
+                     DWORD const code, DWORD const language, LPSTR const buffer,
+                     DWORD const size, void const *const arguments) {
+  FakeKernel const &kernel = Kernel();
+  Kernel().calls.push_back("FormatMessageA " + std::to_string(code) +
+                           " flags " + std::to_string(flags) +
+                           (source || language || arguments ? " +" : ""));
+  if (kernel.message.size() >= size) {
+    return 0;
+  }
+  kernel.message.copy(buffer, kernel.message.size());
+  buffer[kernel.message.size()] = 0;
+  return static_cast<DWORD>(kernel.message.size());
+}
+
+BOOL WriteFile(HANDLE const file, void const *const bytes, DWORD const count,
+               DWORD *const written, void const *const overlapped) {
+  FakeKernel &kernel = Kernel();
+  kernel.calls.push_back("WriteFile " + Name(file) +
+                         (overlapped ? " overlapped" : ""));
+  kernel.written.append(static_cast<char const *>(bytes), count);
+  *written = count;
   return TRUE;
 }
 

@@ -146,41 +146,67 @@ TEST(RunCommand, AbsentStandardHandleEndsWithOneAtOnce) {
   }
 }
 
+// Both end with 1. plainsh-status.exe first says why in one line on its
+// standard error, with Windows's message for the code; plainsh.exe says
+// nothing. Without memory for the line, nothing is said either.
 TEST(RunCommand, FailuresBeforeTheChildEndWithOne) {
   std::string const tooLong(25599, 'x');  // its space does not fit
+  std::string const tooLongLine =
+      "plainsh-status: cannot start \"" + tooLong + "\": why (error 206)\r\n";
   struct Case {
     char const *why;
     std::vector<char const *> words;
-    bool noMemory;
-    bool createFails;
-    Calls calls;  // after the three standard handles
+    Calls calls;       // after the three standard handles, before the exit
+    std::string line;  // what plainsh-status.exe reports, if it can
+    DWORD code;        // with this code
+    bool noMemory = false;
+    bool createFails = false;
   } const cases[] = {
-      {"no words", {"plainsh"}, false, false, {"ExitProcess 1"}},
+      {"no words",
+       {"plainsh"},
+       {},
+       "plainsh-status: cannot start \"\": why (error 160)\r\n",
+       160},
       {"only the option word",
        {"plainsh", "-c"},
-       false,
-       false,
-       {"ExitProcess 1"}},
-      {"no memory", {"plainsh", "-c", "tool"}, true, false, {"ExitProcess 1"}},
+       {},
+       "plainsh-status: cannot start \"\": why (error 160)\r\n",
+       160},
+      {"no memory", {"plainsh", "-c", "tool"}, {}, "", 0, true},
       {"the command is too long",
        {"plainsh", "-c", tooLong.c_str()},
-       false,
-       false,
-       {"ExitProcess 1"}},
+       {},
+       tooLongLine,
+       206},
       {"the child cannot be created",
-       {"plainsh", "-c", "no-such-tool"},
+       {"plainsh", "-c", "no-such-tool", "a"},
+       {"CreateProcessA", "GetLastError"},
+       "plainsh-status: cannot start \"no-such-tool\": why (error 2)\r\n",
+       2,
        false,
-       true,
-       {"CreateProcessA", "ExitProcess 1"}},
+       true},
   };
   for (Case const &c : cases) {
     ResetKernel();
     Allocations().fail = c.noMemory;
     Kernel().createSucceeds = !c.createFails;
+    Kernel().lastError = 2;
+    Kernel().message = "why\r\n";
     EXPECT_EQ(RunToEnd(c.words), EXIT_STATUS_FAILED) << c.why;
     Calls expected = HANDLES_TAKEN;
-    expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+    for (std::string const &call : c.calls) {
+      if (REPORTS_START_FAILURES || call != "GetLastError") {
+        expected.push_back(call);
+      }
+    }
+    if (REPORTS_START_FAILURES && c.code) {
+      expected.push_back("FormatMessageA " + std::to_string(c.code) +
+                         " flags 4608");
+      expected.push_back("WriteFile error");
+    }
+    expected.push_back("ExitProcess 1");
     EXPECT_EQ(Kernel().calls, expected) << c.why;
+    EXPECT_EQ(Kernel().written, REPORTS_START_FAILURES ? c.line : "") << c.why;
   }
   Allocations() = {};
 }

@@ -82,9 +82,13 @@ TEST(Status, EachProgramEndsAsItDocuments) {
       RunResult const run = RunPlainsh(line, options);
       EXPECT_EQ(run.status, status ? c.status : c.plainsh)
           << options.image << ": " << c.command;
-      // Both hand the child's errors to standard output, and write nothing.
+      // Both hand the child's errors to standard output, and write nothing
+      // once a child has run; only plainsh-status.exe says why none did.
       EXPECT_EQ(run.out, c.out) << options.image << ": " << c.command;
-      EXPECT_EQ(run.err, "") << options.image << ": " << c.command;
+      EXPECT_EQ(run.err, status && c.plainsh == 1
+                             ? StartFailureLine("no-such-program-here.exe", 2)
+                             : "")
+          << options.image << ": " << c.command;
     }
   }
   // Before any child, plainsh-status.exe fails as plainsh.exe does.
@@ -93,6 +97,72 @@ TEST(Status, EachProgramEndsAsItDocuments) {
     options.image = Sibling("plainsh-status.exe");
     EXPECT_EQ(RunPlainsh(line, options).status, 1u) << line;
   }
+}
+
+// The one line on standard error names the program as Windows read it from
+// the command, with Windows's own message and number, and nothing arrives
+// on standard output; plainsh.exe fails the same way in silence. A missing
+// program and a command of cmd.exe's own alike are not found, and a bin's
+// .cmd shim named without its extension is a missing program: Windows adds
+// only .exe.
+TEST(Status, StatusProgramSaysWhyNoChildStarted) {
+  std::string const tooLong = "test_child.exe " + std::string(25590, 'x');
+  struct Case {
+    char const *why;
+    std::string commandLine;
+    std::string name;
+    DWORD code;
+  } const cases[] = {
+      {"cmd.exe's echo", "plainsh-status -c echo passing", "echo", 2},
+      {"cmd.exe's exit", "plainsh-status -c \"exit 3\"", "exit", 2},
+      {"a missing program", "plainsh-status -c no-such-program.exe a b",
+       "no-such-program.exe", 2},
+      {"a shim's name without .cmd", "plainsh-status -c cli --flag", "cli", 2},
+      {"a quoted path, blanks and all",
+       "plainsh-status -c \\\"" + Sibling("no such tool.exe") + "\\\" a",
+       Sibling("no such tool.exe"), 2},
+      {"no command words", "plainsh-status -c", "", ERROR_BAD_ARGUMENTS},
+      {"over the limit", "plainsh-status -c " + tooLong + " b",
+       "test_child.exe", ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (Case const &c : cases) {
+    RunOptions options;
+    options.image = Sibling("plainsh-status.exe");
+    RunResult const run = RunPlainsh(c.commandLine, options);
+    EXPECT_EQ(run.status, 1u) << c.why;
+    EXPECT_EQ(run.out, "") << c.why;
+    EXPECT_EQ(run.err, StartFailureLine(c.name, c.code)) << c.why;
+
+    options.image = Sibling("plainsh.exe");
+    RunResult const silent = RunPlainsh(c.commandLine, options);
+    EXPECT_EQ(silent.status, 1u) << c.why;
+    EXPECT_EQ(silent.out + silent.err, "") << c.why;
+  }
+}
+
+// A Unicode host's name arrives in the manifest's UTF-8, as the host then
+// decodes the line.
+TEST(Status, StatusProgramNamesAProgramOutsideAsciiInUtf8) {
+  RunResult const run = RunW(Sibling("plainsh-status.exe"),
+                             L"plainsh-status -c \u00e9t\u00e9-\u4e2d.exe a");
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.err.rfind("plainsh-status: cannot start \"\xC3\xA9t\xC3\xA9-"
+                          "\xE4\xB8\xAD.exe\": ",
+                          0),
+            0u)
+      << run.err;
+}
+
+// Without a standard error to write to, plainsh-status.exe fails at once and
+// says nothing anywhere.
+TEST(Status, StatusProgramWithoutStandardErrorSaysNothing) {
+  RunOptions options;
+  options.image = Sibling("plainsh-status.exe");
+  options.absent = Absent::Error;
+  RunResult const run =
+      RunPlainsh("plainsh-status -c no-such-program.exe", options);
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(Streams, ChildErrorsArriveOnStandardOutputOnly) {

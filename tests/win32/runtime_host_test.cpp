@@ -197,7 +197,8 @@ void CheckStatuses(std::vector<Host> const &hosts) {
 
 // With plainsh-status.exe as ComSpec the host sees the child's own status,
 // as its function gives it (the runtimes an int, Python the whole 32 bits),
-// and 1 when nothing could run.
+// and 1 when nothing could run, after plainsh-status.exe's line on the
+// standard error that the host handed it.
 void CheckStatusProgramStatuses(std::vector<Host> const &hosts,
                                 char const *const ctrlC) {
   std::wstring const comspec = Wide(Sibling("plainsh-status.exe"));
@@ -208,7 +209,9 @@ void CheckStatusProgramStatuses(std::vector<Host> const &hosts,
           {L"test_child.exe exit 7", "status 7"},
           {L"test_child.exe exit 256", "status 256"},
           {L"test_child.exe exit 3221225786", ctrlC},
-          {L"no-such-program-here.exe a", "status 1"}}) {
+          {L"no-such-program-here.exe a",
+           StartFailureLine("no-such-program-here.exe", ERROR_FILE_NOT_FOUND) +
+               "status 1"}}) {
       RunResult const run = RunHost(host, comspec, command);
       EXPECT_EQ(run.err, report) << host.arguments << ": " << Ansi(command);
       EXPECT_EQ(run.out, "") << host.arguments << ": " << Ansi(command);

@@ -159,6 +159,20 @@ std::string CodePoints(std::wstring const &text) {
   return shown;
 }
 
+std::string StartFailureLine(std::string const &name, DWORD const code) {
+  char message[512];
+  DWORD const length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, message, sizeof message, nullptr);
+  std::string text(message, length);
+  for (char &byte : text) {
+    byte = byte == '\r' || byte == '\n' ? ' ' : byte;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return "plainsh-status: cannot start \"" + name + "\": " + text + " (error " +
+         std::to_string(code) + ")\r\n";
+}
+
 std::string FreshTempPath(char const *const stem) {
   char folder[MAX_PATH];
   GetTempPathA(sizeof folder, folder);

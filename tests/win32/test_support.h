@@ -87,6 +87,11 @@ std::wstring Utf16(std::string const &bytes);
 // Shown as code points, so that a failure says which unit differs.
 std::string CodePoints(std::wstring const &text);
 
+// The line that plainsh-status.exe writes to its standard error when it
+// could not start the program `name`, with Windows's message for `code` as
+// the system gives it to this program.
+std::string StartFailureLine(std::string const &name, DWORD code);
+
 // A file name in the temporary folder that no file has yet.
 std::string FreshTempPath(char const *stem);
 

@@ -26,6 +26,11 @@ constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 constexpr DWORD STARTF_USESTDHANDLES = 0x100;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_BAD_ARGUMENTS = 160;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
@@ -59,6 +64,8 @@ struct FakeKernel {
   HANDLE childProcess, childThread;  // handed out by CreateProcessA
   DWORD childStatus;                 // GetExitCodeProcess's answer
   BOOL statusReadSucceeds;
+  DWORD lastError;      // GetLastError's answer
+  std::string message;  // FormatMessageA's, for every code
 
   std::vector<std::string> calls;
   // CreateProcessA's arguments, copied as they were at the call.
@@ -72,6 +79,7 @@ struct FakeKernel {
   bool directoryNull;
   STARTUPINFOA startup;
   PROCESS_INFORMATION informationBefore;
+  std::string written;  // what WriteFile was given, on any handle
 };
 
 FakeKernel &Kernel();
@@ -91,4 +99,10 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD *status);
 BOOL CloseHandle(HANDLE handle);
+DWORD GetLastError();
+DWORD FormatMessageA(DWORD flags, void const *source, DWORD code,
+                     DWORD language, LPSTR buffer, DWORD size,
+                     void const *arguments);
+BOOL WriteFile(HANDLE file, void const *bytes, DWORD count, DWORD *written,
+               void const *overlapped);
 [[noreturn]] void ExitProcess(UINT status);
