@@ -3,6 +3,9 @@
 # then hands over to the CMake presets.
 
 FUZZ_SECONDS ?= 60
+# make bench's rounds, and starts of each way a round.
+BENCH_ROUNDS ?= 30
+BENCH_STARTS ?= 5
 # How many jobs the presets share, for building and the Wine prefixes' tests.
 JOBS ?= $(shell nproc)
 # How many tests each preset runs at once: one a CPU, and no fewer than the
@@ -105,7 +108,8 @@ bench:
 	cmake --build --preset release-x64 --target bench_programs
 	cmake --preset release-host >/dev/null
 	cmake --build --preset release-host --target split_join_bench
-	scripts/targets/bench.sh build/release/i386 build/release/x64 build/release/host
+	scripts/targets/bench.sh build/release/i386 build/release/x64 build/release/host \
+	  $(BENCH_ROUNDS) $(BENCH_STARTS)
 
 clean:
 	rm -rf build

@@ -12,6 +12,7 @@
 # (scripts/lanes.sh says so at the end of make test); under sudo the roots
 # go into the invoking user's cache, for that user's make test.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 declare -A sets
 # The x86 images: both cross compilers (the posix ones, which GoogleTest
@@ -124,8 +125,8 @@ fi
 if [[ " $* " == *" test "* ]]; then
   # Side by side: the arm64 root takes minutes, its packages' scripts
   # running under emulation. Each says what failed; its lane will not run.
-  "$(dirname "$0")/env/wine10-root.sh" || true &
+  "$here/env/wine10-root.sh" || true &
   wine10=$!
-  "$(dirname "$0")/env/wine-arm64-root.sh" || true
+  "$here/env/wine-arm64-root.sh" || true
   wait $wine10
 fi

@@ -8,6 +8,7 @@
 # It only reports: no timing ever fails it.
 set -eu
 trap 'echo "bench.sh: failed (status $?): $BASH_COMMAND" >&2' ERR
+here=$(cd "$(dirname "$0")" && pwd)
 win32=$(cd "$1" && pwd)
 x64=$(cd "$2" && pwd)
 host=$(cd "$3" && pwd)
@@ -16,7 +17,7 @@ per_round=${5:-5}
 
 time_starts() {  # time_starts BUILD WINDOWS PREFIX TRIPLE
   local build=$1
-  local wine=("$(dirname "$0")/../env/wine.sh" "$2" "$build/$3")
+  local wine=("$here/../env/wine.sh" "$2" "$build/$3")
   "${wine[@]}"
   # A persistent server, so that no start pays for bringing Wine up. The one
   # that created the prefix, or that ran the tests, may still be ending, and

@@ -1,32 +1,40 @@
 #!/usr/bin/env bash
 # Shows plainsh at work under Wine as a host application uses it:
-# plainsh.exe OPTION COMMAND... with the example program greet.exe as the
-# command, and the one thing that plainsh-status.exe does otherwise.
-# demo.sh BUILD_DIR
+# PROGRAM OPTION COMMAND... with the example program greet.exe as the
+# command, what each program does when the command cannot start, and the
+# one thing that plainsh-status.exe does otherwise. The README shows what it
+# prints, and make test holds the two to each other.
+# demo.sh BUILD_DIR, from any folder.
 set -u
-build=$(cd "$1" && pwd)
-wine=("$(dirname "$0")/../env/wine.sh" wine8-win32 "$build/wineprefix")
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd) || exit 1
+wine=("$here/../env/wine.sh" wine8-win32 "$build/wineprefix")
 [ -e "$build/wineprefix/system.reg" ] ||
   echo "(creating the Wine prefix once: a few seconds)"
 "${wine[@]}" || exit 1
 
-run() {
-  echo "\$ plainsh.exe$(printf ' %q' "$@")"
-  # plainsh's standard error goes to a file, to show that nothing arrives there.
-  "${wine[@]}" wine "$build/plainsh.exe" "$@" </dev/null 2>"$build/demo-stderr.txt" |
-    sed 's/^/  stdout: /'
+run() {  # run PROGRAM ARGS...
+  local program=$1
+  shift
+  echo "\$ $program$(printf ' %q' "$@")"
+  # plainsh's standard error goes to a file, to show what arrives there.
+  "${wine[@]}" wine "$build/$program" "$@" </dev/null 2>"$build/demo-stderr.txt" |
+    tr -d '\r' | sed 's/^/  stdout: /'
   local status=${PIPESTATUS[0]}
+  if [ -s "$build/demo-stderr.txt" ]; then
+    tr -d '\r' <"$build/demo-stderr.txt" | sed 's/^/  stderr: /'
+  else
+    echo "  stderr: nothing"
+  fi
   echo "  exit status: $status"
-  echo "  stderr: $(wc -c <"$build/demo-stderr.txt") bytes"
   echo
 }
 
 cd "$build" || exit 1
-run -c greet.exe one two "three four"
-run -c 'greet.exe one "two three"'
-run -c "greet.exe one two"
-run -c no-such-program.exe
-run -c
+run plainsh.exe -c greet.exe one two "three four"
+run plainsh.exe -c 'greet.exe one "two three"'
+run plainsh.exe -c no-such-program.exe
+run plainsh-status.exe -c echo hello
 
 # greet.exe ends with 3: plainsh-status.exe says so, plainsh.exe does not.
 statuses=()

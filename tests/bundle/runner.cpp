@@ -1027,11 +1027,12 @@ wchar_t const NODE_CASES[] =
     L"node.MissingProgramGivesOne,node.ExecSyncKeepsEveryText,"
     L"node.ComSpecCountsOnlyInTheParentsOwnEnvironment,"
     L"node.StatusProgramEndsWithTheChildsStatus";
-// The cases from the fourth on run the README's recipe in its project.
+// The cases from the fifth on run the README's recipe in its project.
 wchar_t const *const MANAGER_CASES[] = {
     L"DevDependencyWithRelativeScriptShell",
     L"ChildStatusIsNotReported",
     L"ChildStatusIsTheScriptsThroughPlainshStatus",
+    L"FailedStartIsSaid",
     L"InstallScriptRunsUnderTheRecipe",
     L"FailingTestFailsUnderTheRecipe",
     L"PackageBinByBareNameGivesOne",
@@ -1039,7 +1040,7 @@ wchar_t const *const MANAGER_CASES[] = {
     L"ArgumentsAfterTheScriptNameAsEachManagerQuotesThem",
 };
 
-constexpr DWORD FIRST_RECIPE_CASE = 3;
+constexpr DWORD FIRST_RECIPE_CASE = 4;
 
 // One start of the machine's Node.js on the host tests: MANAGER's cases
 // with its program from the bundle, or Node.js's own (manager null); with

@@ -467,6 +467,34 @@ function managerCases(name) {
       console.log(`ok: no such program: plainsh ended with 1; ${name} ended with 1 and wrote: ${JSON.stringify(said(failed))}`);
       removeFolder(folder);
     },
+
+    // A script that plainsh-status.exe cannot start fails its run with 1,
+    // and the manager's output holds plainsh-status's line naming the
+    // program: cmd.exe's own commands, a missing program, a name outside
+    // ASCII, a bin's .cmd shim named without its extension (Windows adds
+    // only .exe), and a command over the limit.
+    [`${name}.FailedStartIsSaid`]: () => {
+      const folder = managerProject(name, 'said', 'echo passing');
+      writeRc(name, folder, plainshStatus);
+      const bin = path.join(folder, 'node_modules', '.bin');
+      fs.mkdirSync(bin, { recursive: true });
+      fs.writeFileSync(path.join(bin, 'cli.cmd'), '@node "%~dp0\\..\\cli\\cli.js" %*\r\n');
+      for (const [script, program, code] of [['echo passing', 'echo', 2], ['exit 3', 'exit', 2],
+        ['no-such-program-here.exe a b', 'no-such-program-here.exe', 2],
+        ['\u00e9t\u00e9-\u4e2d.exe a', '\u00e9t\u00e9-\u4e2d.exe', 2], ['cli --flag', 'cli', 2],
+        [`test_child.exe ${'x'.repeat(25600)}`, 'test_child.exe', 206]]) {
+        const manifest = JSON.parse(fs.readFileSync(path.join(folder, 'package.json'), 'utf8'));
+        manifest.scripts.syntax = script;
+        fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
+        const result = runManager(name, folder, ['run', 'syntax']);
+        const output = `${result.stdout.toString('utf8')}${result.stderr.toString('utf8')}`;
+        const line = new RegExp(`^plainsh-status: cannot start "${program.replace(/\./g, '\\.')}": [^\r\n]* \\(error ${code}\\)\r?$`, 'm');
+        assert.equal(result.status, 1, `${name} run: ${script.slice(0, 40)}: status; ${output.slice(0, 2000)}`);
+        assert.match(output, line, `${name} run: ${script.slice(0, 40)}: plainsh-status's line`);
+        console.log(`ok: ${script.slice(0, 40)}: ${name} ended with 1 and wrote: ${JSON.stringify(output.replace(/x{100,}/, 'x...x'))}`);
+      }
+      removeFolder(folder);
+    },
   };
 }
 
