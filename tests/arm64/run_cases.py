@@ -160,17 +160,18 @@ STATUS_TABLE = [
 def status_table_cases():
     """Each row through each program; plainsh-status.exe says why it could
     not start one."""
-    def said(app, command, plainsh):
-        if app == "plainsh.exe" or plainsh != 1:
-            return b""
+    cases = []
+    for command, plainsh, status in STATUS_TABLE:
+        cases.append(Case(f"plainsh.exe: {command}", "plainsh -c " + command,
+                          status=plainsh))
+        said = plainsh == 1
         name = command.split(" ")[0]
-        return f'plainsh-status: cannot start "{name}": '.encode("ascii")
-    return [Case(f"{app}: {command}", "plainsh -c " + command, app=app,
-                 status=status if app == "plainsh-status.exe" else plainsh,
-                 err=said(app, command, plainsh),
-                 err_begins=bool(said(app, command, plainsh)))
-            for command, plainsh, status in STATUS_TABLE
-            for app in ("plainsh.exe", "plainsh-status.exe")]
+        cases.append(Case(
+            f"plainsh-status.exe: {command}", "plainsh -c " + command,
+            app="plainsh-status.exe", status=status, err_begins=said,
+            err=f'plainsh-status: cannot start "{name}": '.encode("ascii")
+            if said else b""))
+    return cases
 
 
 def status_and_stream_cases():

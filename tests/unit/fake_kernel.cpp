@@ -94,10 +94,10 @@ DWORD GetLastError() {
 DWORD FormatMessageA(DWORD const flags, void const *const source,
                      DWORD const code, DWORD const language, LPSTR const buffer,
                      DWORD const size, void const *const arguments) {
-  FakeKernel const &kernel = Kernel();
-  Kernel().calls.push_back("FormatMessageA " + std::to_string(code) +
-                           " flags " + std::to_string(flags) +
-                           (source || language || arguments ? " +" : ""));
+  FakeKernel &kernel = Kernel();
+  kernel.calls.push_back("FormatMessageA " + std::to_string(code) + " flags " +
+                         std::to_string(flags) +
+                         (source || language || arguments ? " +" : ""));
   if (kernel.message.size() >= size) {
     return 0;
   }
