@@ -170,19 +170,46 @@ function runCli(cli, args, options) {
     result = startOnceMore(what, start);
   }
   if (result.error && result.error.code === 'ETIMEDOUT') {
-    // Wine 10's tasklist writes UTF-16 into a pipe.
-    const tasks = childProcess.spawnSync('tasklist', [], { windowsHide: true, timeout: 60000 });
-    const listed = tasks.error ? tasks.error.message : tasks.stdout.toString(tasks.stdout.includes(0) ? 'utf16le' : 'latin1');
-    console.log(`the processes after the hung run (Wine 8's tasklist lists none):\n${listed}`);
+    console.log(`the processes after the hung run (Wine 8's tasklist lists none):\n${runningProcesses()}`);
     assert.fail(`${what} had not ended after ${HUNG_AFTER_MS} ms; ${result.stdout}${result.stderr}`);
   }
   return result;
 }
 
-// Under Wine a folder can stay busy for a moment after the program that
-// used it has ended: its removal is tried again.
+// Wine 10's tasklist writes UTF-16 into a pipe.
+function runningProcesses() {
+  const tasks = childProcess.spawnSync('tasklist', [], { windowsHide: true, timeout: 60000 });
+  return tasks.error ? tasks.error.message : tasks.stdout.toString(tasks.stdout.includes(0) ? 'utf16le' : 'latin1');
+}
+
+// Under Wine a folder can stay busy after the program that used it has
+// ended, while Wine's own processes for it (a console host) wind down, the
+// longer under emulation: its removal is tried again for a while, then once
+// more when every case has run. A case's checks are made by then; a folder
+// still busy at the end is reported with the processes that were running.
+const busyFolders = [];
+
 function removeFolder(folder) {
-  fs.rmSync(folder, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  try {
+    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 250 });
+  } catch (error) {
+    if (!['EBUSY', 'EPERM', 'ENOTEMPTY'].includes(error.code)) {
+      throw error;
+    }
+    console.log(`note: ${folder} is still in use (${error.code}); it is removed when every case has run`);
+    busyFolders.push(folder);
+  }
+}
+
+function removeBusyFolders() {
+  for (const folder of busyFolders) {
+    try {
+      fs.rmSync(folder, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+      console.log(`note: ${folder} removed`);
+    } catch (error) {
+      console.log(`note: ${folder} is left in place (${error.code}); the processes running:\n${runningProcesses()}`);
+    }
+  }
 }
 
 function npmProject(name, script) {
@@ -1303,6 +1330,7 @@ async function main() {
     }
     results.push({ name, failure, seconds: (Date.now() - started) / 1000 });
   }
+  removeBusyFolders();
   if (process.env.PLAINSH_TEST_JUNIT) {
     writeJunit(process.env.PLAINSH_TEST_JUNIT, process.env.PLAINSH_TEST_SUITE || 'hosts', results);
   }
