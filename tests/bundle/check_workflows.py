@@ -276,8 +276,8 @@ def check_windows(source, job, linux):
     return problems
 
 
-MANIFESTS = ["plainsh.json", "plainsh.plainsh.yaml", "plainsh.plainsh.installer.yaml",
-             "plainsh.plainsh.locale.en-US.yaml"]
+MANIFESTS = ["plainsh.json"] + [f"manifests/p/plainsh/plainsh/RELEASE/plainsh.plainsh{kind}.yaml"
+                                 for kind in ("", ".installer", ".locale.en-US")]
 
 
 RELEASE_FAULTS = ("tag", "id-token", "contents", "file")
@@ -361,7 +361,8 @@ def check_release(source, workflow, names, bundle_name):
         problems.append("the release has no one `gh release create ... --verify-tag`")
     else:
         files = [word for word in created[0].split() if word.startswith("dist/")]
-        for name in names + ["SHA256SUMS"] + MANIFESTS + [bundle_name[len("dist/"):]]:
+        manifests = [name.replace("RELEASE", release) for name in MANIFESTS]
+        for name in names + ["SHA256SUMS"] + manifests + [bundle_name[len("dist/"):]]:
             if not any(fnmatch.fnmatch(f"dist/{name}", pattern) for pattern in files):
                 problems.append(f"{name} is not among the GitHub release's files")
     published = " ".join(step.get("run", "") for step in steps)

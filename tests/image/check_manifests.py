@@ -5,15 +5,22 @@ check_manifests.py FOLDER RELEASE REPOSITORY [--spoil WHAT]
 FOLDER holds the archives and the manifests that `make dist` wrote. Each
 manifest must have what its project's schema requires, in the forms that
 schema allows (the facts are written here, from ScoopInstaller/Scoop's
-schema.json and microsoft/winget-cli's manifest schemas 1.10.0 and
-1.12.0), name every archive of the release by its address among the
+schema.json and microsoft/winget-cli's manifest schema 1.12.0), name
+every archive of the release by its address among the
 GitHub release's assets (the signed twin where make dist wrote one), and
 give the archive's own SHA-256. Both programs
-are each manifest's commands, and each is in every zip.
+are each manifest's commands, and each is in every zip. winget's three
+files are in the folders that a submission to its community repository
+takes (manifests/p/plainsh/plainsh/RELEASE/), carry what its validation
+asks of a new package (ReleaseDate, LicenseUrl, PublisherSupportUrl, Tags,
+ReleaseNotesUrl), and put the install folder on PATH
+(ArchiveBinariesDependOnPath) rather than links in winget's Links folder.
 
 --spoil WHAT checks the manifests with one fault put in first, to show the
 check finds it: `hash` (Scoop's x64 hash edited), `architecture` (winget's
-arm64 installer left out), `manifest-version` (winget's 1.9.0).
+arm64 installer left out), `manifest-version` (winget's 1.10.0),
+`release-date` (winget's ReleaseDate left out), `links` (winget's
+ArchiveBinariesDependOnPath left out).
 """
 import hashlib
 import json
@@ -36,7 +43,9 @@ VERSION_PATTERN = r'^[^\\/:\*\?"<>\|\x01-\x1f]+$'
 LOCALE_PATTERN = r'^([a-zA-Z]{2,3}|[iI]-[a-zA-Z]+|[xX]-[a-zA-Z]{1,8})(-[a-zA-Z]{1,8})*$'
 SHA256_PATTERN = r'^[A-Fa-f0-9]{64}$'
 URL_PATTERN = r'^([Hh][Tt][Tt][Pp][Ss]?)://.+$'
-MANIFEST_VERSIONS = {"1.10.0", "1.12.0"}
+MANIFEST_VERSIONS = {"1.12.0"}
+DATE_PATTERN = r"^[0-9]{4}-[0-9]{2}-[0-9]{2}$"
+TAG_PATTERN = r"^\S{1,40}$"
 SCOOP_ARCHITECTURES = {"32bit", "64bit", "arm64"}
 
 
@@ -98,9 +107,14 @@ def check_winget(files, sums, asset):
     check("winget installer: NestedInstallerType portable",
           installer.get("NestedInstallerType") == "portable")
     nested = installer.get("NestedInstallerFiles") or []
-    check(f"winget installer: NestedInstallerFiles are {PROGRAMS}, each with an alias",
-          [entry.get("RelativeFilePath") for entry in nested] == PROGRAMS
-          and all(entry.get("PortableCommandAlias") == entry["RelativeFilePath"][:-4] for entry in nested))
+    check(f"winget installer: NestedInstallerFiles are {PROGRAMS}",
+          [entry.get("RelativeFilePath") for entry in nested] == PROGRAMS)
+    check("winget installer: ArchiveBinariesDependOnPath true, the install folder on PATH",
+          installer.get("ArchiveBinariesDependOnPath") is True)
+    check("winget installer: no PortableCommandAlias, which only a link would carry",
+          not any("PortableCommandAlias" in entry for entry in nested))
+    check(f"winget installer: ReleaseDate {installer.get('ReleaseDate')!r}, a date",
+          matches(DATE_PATTERN, str(installer.get("ReleaseDate", ""))))
     entries = installer.get("Installers") or []
     architectures = [entry.get("Architecture") for entry in entries]
     check(f"winget installer: one installer for each of {sorted(WINGET_ARCHITECTURES)}: {architectures}",
@@ -121,6 +135,15 @@ def check_winget(files, sums, asset):
         value = locale.get(key)
         check(f"winget defaultLocale: {key} of {low} to {high} characters",
               isinstance(value, str) and low <= len(value) <= high)
+    home = f"https://github.com/{REPOSITORY}"
+    for key, url in (("PublisherSupportUrl", f"{home}/issues"),
+                     ("LicenseUrl", f"{home}/blob/v{RELEASE}/LICENSE"),
+                     ("ReleaseNotesUrl", f"{home}/releases/tag/v{RELEASE}")):
+        check(f"winget defaultLocale: {key} {url}", locale.get(key) == url and matches(URL_PATTERN, url))
+    tags = locale.get("Tags")
+    check(f"winget defaultLocale: Tags, 1 to 16, each of the schema's form: {tags}",
+          isinstance(tags, list) and 1 <= len(tags) <= 16
+          and all(matches(TAG_PATTERN, tag) for tag in tags))
 
 
 def spoil(what, scoop, winget):
@@ -130,7 +153,11 @@ def spoil(what, scoop, winget):
         installers = winget[f"{IDENTIFIER}.installer.yaml"]["Installers"]
         installers[:] = [entry for entry in installers if entry["Architecture"] != "arm64"]
     elif what == "manifest-version":
-        winget[f"{IDENTIFIER}.installer.yaml"]["ManifestVersion"] = "1.9.0"
+        winget[f"{IDENTIFIER}.installer.yaml"]["ManifestVersion"] = "1.10.0"
+    elif what == "release-date":
+        del winget[f"{IDENTIFIER}.installer.yaml"]["ReleaseDate"]
+    elif what == "links":
+        del winget[f"{IDENTIFIER}.installer.yaml"]["ArchiveBinariesDependOnPath"]
     else:
         sys.exit(f"no such fault: {what}")
 
@@ -151,7 +178,8 @@ def main(folder, spoiled):
         scoop = json.load(f)
     winget = {}
     for name in (f"{IDENTIFIER}.yaml", f"{IDENTIFIER}.installer.yaml", f"{IDENTIFIER}.locale.en-US.yaml"):
-        with open(os.path.join(folder, name), encoding="utf-8") as f:
+        with open(os.path.join(folder, "manifests", "p", "plainsh", "plainsh", RELEASE, name),
+                  encoding="utf-8") as f:
             winget[name] = yaml.safe_load(f) or {}
     if spoiled:
         spoil(spoiled, scoop, winget)

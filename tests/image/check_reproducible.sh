@@ -43,11 +43,12 @@ same "image and the build under test's" "$tree/plainsh.exe" "$image"
 same "plainsh-status.exe and the build under test's" \
   "$tree/plainsh-status.exe" "$(dirname "$image")/plainsh-status.exe"
 [ -n "$archives" ] || exit $failed
-for archive in "$archives"/*; do
-  same "$(basename "$archive") and the build under test's" \
-    "$tree/dist/$(basename "$archive")" "$archive"
+# The archives, and the winget manifests in the folders of a submission.
+written=$(cd "$archives" && find . -type f | sort)
+[ -n "$written" ] || { echo "FAILED: no archives"; failed=1; }
+for file in $written; do
+  same "${file#./} and the build under test's" "$tree/dist/$file" "$archives/$file"
 done
-[ -e "$archive" ] || { echo "FAILED: no archives"; failed=1; }
-[ "$(ls "$tree/dist")" = "$(ls "$archives")" ] ||
-  { echo "FAILED: other archives: $(ls "$tree/dist")"; failed=1; }
+[ "$(cd "$tree/dist" && find . -type f | sort)" = "$written" ] ||
+  { echo "FAILED: other archives: $(cd "$tree/dist" && find . -type f)"; failed=1; }
 exit $failed

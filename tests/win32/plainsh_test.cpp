@@ -367,6 +367,60 @@ TEST(Search, OwnFolderComesBeforeTheCurrentFolder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// winget installs a portable package in a folder of its own. Its manifest
+// puts that folder on PATH, rather than links in winget's Links folder:
+// Windows gives a program started through a link the link's folder as its
+// own, and that is where every other package's links are. Installed so,
+// a command that another package's link also names is found as from any
+// program, in the current folder before PATH. Started from the Links
+// folder (a copy stands in for the link), the other package's program
+// comes first.
+TEST(Search, WingetInstallFolderFindsNoOtherPackageFirst) {
+  std::string const root = FreshTempPath("plainsh-winget");
+  std::string const installed =
+      root + "\\plainsh.plainsh_Microsoft.Winget.Source_8wekyb3d8bbwe";
+  std::string const links = root + "\\Links";
+  std::string const work = root + "\\work";
+  for (std::string const &folder : {root, installed, links, work}) {
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  std::string const image = PlainshImage();
+  std::string const program = image.substr(image.find_last_of('\\') + 1);
+  std::string const name = OwnName("plainsh_test_linked", ".exe");
+  for (std::string const &folder : {installed, links}) {
+    ASSERT_TRUE(
+        CopyFileA(image.c_str(), (folder + "\\" + program).c_str(), FALSE));
+  }
+  for (std::string const &folder : {links, work}) {
+    ASSERT_TRUE(CopyFileA(Sibling("test_child.exe").c_str(),
+                          (folder + "\\" + name).c_str(), FALSE));
+  }
+  char path[32767] = "";
+  DWORD const length = GetEnvironmentVariableA("PATH", path, sizeof path);
+  ASSERT_LT(length, sizeof path);
+  std::string const onPath = installed + ";" + links + ";" + path;
+  ASSERT_TRUE(SetEnvironmentVariableA("PATH", onPath.c_str()));
+  RunOptions options;
+  options.directory = work.c_str();
+  options.image = installed + "\\" + program;
+  RunResult const fromInstall =
+      RunPlainsh("plainsh -c " + name + " path", options);
+  options.image = links + "\\" + program;
+  RunResult const fromLinks =
+      RunPlainsh("plainsh -c " + name + " path", options);
+  SetEnvironmentVariableA("PATH", path);
+  EXPECT_TRUE(SamePath(fromInstall.out, work + "\\" + name)) << fromInstall.out;
+  EXPECT_TRUE(SamePath(fromLinks.out, links + "\\" + name)) << fromLinks.out;
+  for (std::string const &file :
+       {installed + "\\" + program, links + "\\" + program, links + "\\" + name,
+        work + "\\" + name}) {
+    DeleteProgram(file);
+  }
+  for (std::string const &folder : {installed, links, work, root}) {
+    RemoveDirectoryA(folder.c_str());
+  }
+}
+
 // `.exe` is added only to a name without an extension: one with a dot is
 // looked for as it is written.
 TEST(Search, ExeIsAddedOnlyToANameWithoutAnExtension) {
