@@ -5,8 +5,9 @@
 //   node with_registry.js VERDACCIO NPM_CLI WORK TARBALL... -- COMMAND...
 // VERDACCIO is the folder where package-lock.json's tree was installed,
 // NPM_CLI the npm that publishes each TARBALL. The command gets the
-// registry's address in PLAINSH_TEST_REGISTRY, and its status is this
-// script's; a registry that cannot be started fails with the reason.
+// registry's address in PLAINSH_TEST_REGISTRY and the token of its one
+// user, who may publish, in PLAINSH_TEST_REGISTRY_TOKEN, and its status is
+// this script's; a registry that cannot be started fails with the reason.
 'use strict';
 const childProcess = require('node:child_process');
 const crypto = require('node:crypto');
@@ -122,7 +123,7 @@ async function main() {
 
     const [program, ...words] = command;
     const ran = childProcess.spawnSync(program, words,
-      { stdio: 'inherit', env: { ...process.env, PLAINSH_TEST_REGISTRY: url } });
+      { stdio: 'inherit', env: { ...process.env, PLAINSH_TEST_REGISTRY: url, PLAINSH_TEST_REGISTRY_TOKEN: token } });
     process.exitCode = ran.status === null ? 1 : ran.status;
     if (ran.error) {
       console.log(`FAILED: ${program}: ${ran.error.message}`);
