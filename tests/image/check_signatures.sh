@@ -55,14 +55,35 @@ for platform in win32-i386 win64-x64 win64-arm64; do
   unpack "$work/folder/$zip-signed.zip" "$work/attached/$platform"
   for program in plainsh.exe plainsh-status.exe; do
     got=$work/attached/$platform/$program
-    check "$zip-signed.zip's $program is the signed image, byte for byte" \
-      cmp -s "$got" "$work/signed/$platform/$program"
     check "$zip-signed.zip's $program verifies against the CA" \
       quiet osslsigncode verify -CAfile "$work/ca/ca.pem" -in "$got"
   done
   check "$zip-signed.zip's SHA256SUMS" \
     sh -c "cd '$work/attached/$platform' && sha256sum -c --quiet SHA256SUMS"
 done
+
+# The release's own check: the signed zips hold the signed images.
+check "check_signed.py: every image with its kept signature is the signed one" \
+  quiet python3 "$source_dir/scripts/release/check_signed.py" "$work/signed" \
+  "$work/folder" "$release"
+
+# A kept signature that fits the image but is not the one that was signed:
+# plainsh.exe signed again, with another description. make_signed.py takes
+# it; the check names the image.
+quiet osslsigncode sign -certs "$work/ca/signer.pem" -key "$work/ca/signer.key" \
+  -h sha256 -n "signed again" -in "$work/signed/win32-i386/unsigned/plainsh.exe" \
+  -out "$work/again.exe" || stop "signing plainsh.exe again"
+cp -r "$work/signatures" "$work/planted"
+rm "$work/planted/$release/win32-i386/plainsh.exe.sig"
+quiet osslsigncode extract-signature -in "$work/again.exe" \
+  -out "$work/planted/$release/win32-i386/plainsh.exe.sig" || stop "extracting it"
+cp -r "$work/folder" "$work/planted-folder"
+quiet python3 "$source_dir/scripts/release/make_signed.py" "$work/planted-folder" \
+  "$release" "$work/planted" || stop "make_signed.py with the planted signature"
+planted=$(python3 "$source_dir/scripts/release/check_signed.py" "$work/signed" \
+  "$work/planted-folder" "$release")
+check "check_signed.py refuses the planted signature, naming its image" \
+  test "$?" = 1 -a -n "$(grep -x "check_signed.py: .* win32-i386/plainsh.exe are not those signed" <<<"$planted")"
 
 # plainsh.exe's signature on plainsh-status.exe: other bytes, so no match.
 quiet osslsigncode attach-signature \

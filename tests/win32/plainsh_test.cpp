@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -375,45 +376,56 @@ TEST(Search, OwnFolderComesBeforeTheCurrentFolder) {
 // program, in the current folder before PATH. Started from the Links
 // folder (a copy stands in for the link), the other package's program
 // comes first.
+// FOLDER\NAME.
+std::string Within(std::string folder, std::string const &name) {
+  folder += '\\';
+  folder += name;
+  return folder;
+}
+
 TEST(Search, WingetInstallFolderFindsNoOtherPackageFirst) {
   std::string const root = FreshTempPath("plainsh-winget");
   std::string const installed =
-      root + "\\plainsh.plainsh_Microsoft.Winget.Source_8wekyb3d8bbwe";
-  std::string const links = root + "\\Links";
-  std::string const work = root + "\\work";
+      Within(root, "plainsh.plainsh_Microsoft.Winget.Source_8wekyb3d8bbwe");
+  std::string const links = Within(root, "Links");
+  std::string const work = Within(root, "work");
   for (std::string const &folder : {root, installed, links, work}) {
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
   }
   std::string const image = PlainshImage();
   std::string const program = image.substr(image.find_last_of('\\') + 1);
   std::string const name = OwnName("plainsh_test_linked", ".exe");
-  for (std::string const &folder : {installed, links}) {
+  std::string const files[] = {Within(installed, program),
+                               Within(links, program), Within(links, name),
+                               Within(work, name)};
+  for (std::string const &copy : {files[0], files[1]}) {
+    ASSERT_TRUE(CopyFileA(image.c_str(), copy.c_str(), FALSE));
+  }
+  for (std::string const &copy : {files[2], files[3]}) {
     ASSERT_TRUE(
-        CopyFileA(image.c_str(), (folder + "\\" + program).c_str(), FALSE));
+        CopyFileA(Sibling("test_child.exe").c_str(), copy.c_str(), FALSE));
   }
-  for (std::string const &folder : {links, work}) {
-    ASSERT_TRUE(CopyFileA(Sibling("test_child.exe").c_str(),
-                          (folder + "\\" + name).c_str(), FALSE));
-  }
-  char path[32767] = "";
-  DWORD const length = GetEnvironmentVariableA("PATH", path, sizeof path);
-  ASSERT_LT(length, sizeof path);
-  std::string const onPath = installed + ";" + links + ";" + path;
+  std::vector<char> path(32767);
+  DWORD const length = GetEnvironmentVariableA("PATH", path.data(),
+                                               static_cast<DWORD>(path.size()));
+  ASSERT_LT(length, path.size());
+  std::string onPath = installed;
+  onPath += ';';
+  onPath += links;
+  onPath += ';';
+  onPath += path.data();
   ASSERT_TRUE(SetEnvironmentVariableA("PATH", onPath.c_str()));
+  std::string const command = "plainsh -c " + name + " path";
   RunOptions options;
   options.directory = work.c_str();
-  options.image = installed + "\\" + program;
-  RunResult const fromInstall =
-      RunPlainsh("plainsh -c " + name + " path", options);
-  options.image = links + "\\" + program;
-  RunResult const fromLinks =
-      RunPlainsh("plainsh -c " + name + " path", options);
-  SetEnvironmentVariableA("PATH", path);
-  EXPECT_TRUE(SamePath(fromInstall.out, work + "\\" + name)) << fromInstall.out;
-  EXPECT_TRUE(SamePath(fromLinks.out, links + "\\" + name)) << fromLinks.out;
-  for (std::string const &file :
-       {installed + "\\" + program, links + "\\" + program, links + "\\" + name,
-        work + "\\" + name}) {
+  options.image = files[0];
+  RunResult const fromInstall = RunPlainsh(command, options);
+  options.image = files[1];
+  RunResult const fromLinks = RunPlainsh(command, options);
+  SetEnvironmentVariableA("PATH", path.data());
+  EXPECT_TRUE(SamePath(fromInstall.out, files[3])) << fromInstall.out;
+  EXPECT_TRUE(SamePath(fromLinks.out, files[2])) << fromLinks.out;
+  for (std::string const &file : files) {
     DeleteProgram(file);
   }
   for (std::string const &folder : {installed, links, work, root}) {
