@@ -103,6 +103,30 @@ function main() {
   assert.deepEqual(record.argv, ['%OS%', 'a b'], 'the install script\'s arguments, as sh reads them');
   console.log(`ok: ${manager} ${install.join(' ')}: the install script ran, through sh: ${JSON.stringify(record.argv)}`);
 
+  // The plain install, the option forgotten, in a clone of its own: npm
+  // stops, naming plainsh's path, and runs no install script; pnpm 11 and
+  // 12 run it through the line's sh script, which here is sh.
+  if (recipe.without) {
+    const bare = path.join(workDir, 'clone-without');
+    fs.rmSync(bare, { recursive: true, force: true });
+    fs.cpSync(origin, bare, { recursive: true, filter: (source) => path.basename(source) !== 'node_modules' });
+    const plain = run(bare, recipe.without);
+    const ran = fs.existsSync(path.join(bare, 'node_modules', 'with-install-script', 'installed.json'));
+    const what = `${manager} ${recipe.without.join(' ')}, the option forgotten`;
+    if (recipe.withoutGives === 'ENOENT') {
+      assert.notEqual(plain.status, 0, `${what}: ${plain.said}`);
+      assert.match(plain.said, /ENOENT/, `${what}: what it said`);
+      assert.ok(plain.said.includes(RECIPE_SHELL[tool]), `${what}: it names plainsh's path: ${plain.said}`);
+      assert.ok(!ran, `${what}: the install script ran`);
+    } else {
+      checked(plain, what);
+      assert.ok(ran, `${what}: the install script did not run`);
+    }
+    console.log(`ok: ${what}: status ${plain.status}, the install script ${ran ? 'ran' : 'did not run'}; ` +
+      `${JSON.stringify(plain.said.split('\n').filter((line) => /ENOENT|plainsh/.test(line)).slice(0, 2).join(' / '))}`);
+    fs.rmSync(bare, { recursive: true, force: true });
+  }
+
   const passed = checked(run(clone, ['run', 'pass']), `${manager} run pass`);
   assert.match(passed.stdout, /^passing$/m, `${manager} run pass: ${passed.said}`);
   console.log(`ok: ${manager} run pass: it printed "passing"`);
