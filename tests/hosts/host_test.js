@@ -440,6 +440,25 @@ function checkRecipeNamesTheNativeImage(name, folder, runScript) {
   console.log(`ok: ${name}: the recipe's line named ${named || 'the top folder'}/ for ${process.arch} Node.js`);
 }
 
+// The README's quick start for a Node.js program, as the installed package
+// carries it, run as written in the project: its tool.exe is a copy of the
+// child, which ends with 99, writing nothing, on a first word it does not
+// know. Through cmd.exe, `a&b` would start b, and the status would be
+// cmd.exe's.
+function checkReadmeNodeQuickStart(name, folder) {
+  const readme = fs.readFileSync(path.join(folder, 'node_modules', 'plainsh', 'README.md'), 'utf8');
+  const block = readme.match(/\*\*A Node\.js program\*\*[\s\S]*?```js\r?\n([\s\S]*?)```/);
+  assert.ok(block, 'the README has no Node.js quick start');
+  fs.copyFileSync(path.join(plainshDir, 'test_child.exe'), path.join(folder, 'tool.exe'));
+  fs.writeFileSync(path.join(folder, 'quick-start.js'), `${block[1]}` +
+    'process.stdout.write(JSON.stringify([run.status, String(run.stdout), String(run.stderr)]));\n');
+  const result = checked(childProcess.spawnSync(process.execPath, ['quick-start.js'],
+    { cwd: folder, windowsHide: true, timeout: HUNG_AFTER_MS }), `${name}: the README's Node.js quick start`);
+  assert.deepEqual(JSON.parse(result.stdout.toString('latin1')), [99, '', ''],
+    `the README's Node.js quick start: ${show(result.stdout)}`);
+  console.log(`ok: ${name}: the README's Node.js quick start, as written: run.status is tool.exe's own 99`);
+}
+
 function checkScriptRuns(name, folder, cwd, script) {
   const result = checked(runManager(name, folder, ['run', '--silent', 'syntax'], cwd), `${name} run`);
   assert.deepEqual(result.stdout, expectedLine(script), `${name} from ${cwd}: the child got ${show(result.stdout)}`);
@@ -466,6 +485,7 @@ function managerCases(name) {
       const folder = managerProject(name, 'relative', NPM_SCRIPT);
       writeRc(name, folder, RELATIVE_IMAGE);
       addPackage(name, folder);
+      checkReadmeNodeQuickStart(name, folder);
       checkScriptRuns(name, folder, folder, NPM_SCRIPT);
       const sub = path.join(folder, 'sub', 'folder');
       fs.mkdirSync(sub, { recursive: true });

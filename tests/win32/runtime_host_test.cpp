@@ -416,6 +416,40 @@ TEST(DocumentedCommands, EachFormWritesAndDeliversTheCommandExactly) {
   }
 }
 
+// The README's quick start for C and Python hosts, as written:
+// plainsh-status.exe in C:\Tools\plainsh\, a folder of its own without
+// blanks, and ComSpec naming it there; the command found from the host's
+// current folder. A machine that has that folder already (another run of
+// this test, or a real install) keeps it, and the test is skipped.
+TEST(DocumentedCommands, ReadmeQuickStartFolderServesEachHost) {
+  std::string const folder = "C:\\Tools\\plainsh";
+  bool const madeTools = CreateDirectoryA("C:\\Tools", nullptr) != 0;
+  if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    GTEST_SKIP() << folder
+                 << " is there already, or cannot be made: " << GetLastError();
+  }
+  std::string const program = folder + "\\plainsh-status.exe";
+  ASSERT_TRUE(
+      CopyFileA(Sibling("plainsh-status.exe").c_str(), program.c_str(), FALSE));
+  std::string const here = Sibling("");
+  RunOptions options;
+  options.directory = here.c_str();
+  std::vector<Host> hosts = SYSTEM;
+  hosts.insert(hosts.end(), POPEN.begin(), POPEN.end());
+  hosts.insert(hosts.end(), PYTHON.begin(), PYTHON.end());
+  for (Host const &host : hosts) {
+    RunResult const run =
+        RunHost(host, Wide(program), L"test_child.exe exit 7", options);
+    EXPECT_EQ(run.err, "status 7") << host.arguments;
+    EXPECT_EQ(run.out, "") << host.arguments;
+  }
+  DeleteProgram(program);
+  RemoveDirectoryA(folder.c_str());
+  if (madeTools) {
+    RemoveDirectoryA("C:\\Tools");
+  }
+}
+
 TEST(PythonShell, ReturnCodeIsPlainshsStatus) { CheckStatuses(PYTHON); }
 
 TEST(PythonShell, ReturnCodeIsTheChildsThroughPlainshStatus) {

@@ -126,10 +126,13 @@ RunResult RunW(std::string const &image, std::wstring const &commandLine,
           PROCESS_INFORMATION &process) {
         std::wstring writable = commandLine;  // CreateProcessW may write to it
         std::wstring const program(image.begin(), image.end());
+        std::string const folder = options.directory ? options.directory : "";
+        std::wstring const directory(folder.begin(), folder.end());
         STARTUPINFOW startup = HandingOn<STARTUPINFOW>(input, output, error);
         return CreateProcessW(program.c_str(), writable.data(), nullptr,
-                              nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                              &process) != FALSE;
+                              nullptr, TRUE, 0, nullptr,
+                              options.directory ? directory.c_str() : nullptr,
+                              &startup, &process) != FALSE;
       },
       options);
 }
