@@ -154,6 +154,21 @@ TEST(Status, StatusProgramNamesAProgramOutsideAsciiInUtf8) {
       << run.err;
 }
 
+// Without the manifest, as on Windows before 10 version 1903, the name
+// arrives in the ANSI code page, as the host then decodes the line: under
+// Wine's English locale, 1252, in which é is one byte.
+TEST(Status, StatusProgramWithoutManifestNamesAProgramInTheAnsiCodePage) {
+  if (GetACP() != 1252) {
+    GTEST_SKIP() << "the test needs code page 1252, not " << GetACP();
+  }
+  RunResult const run = RunW(Sibling("plainsh_status_no_manifest.exe"),
+                             L"plainsh-status -c \u00e9t\u00e9.exe a");
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(
+      run.err.rfind("plainsh-status: cannot start \"\xE9t\xE9.exe\": ", 0), 0u)
+      << run.err;
+}
+
 // Without a standard error to write to, plainsh-status.exe fails at once and
 // says nothing anywhere.
 TEST(Status, StatusProgramWithoutStandardErrorSaysNothing) {
