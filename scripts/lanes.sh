@@ -67,12 +67,10 @@ try_hosts() {
   while read -r name version pin; do
     "$here/env/fetch-npm-package.sh" --cached "$cache" "$name" "$version" "$pin" ||
       missing=$((missing + 1))
-  done < <(python3 - "$source_dir" <<'PY'
-import pathlib, re, sys
-# Each pin: NAME VERSION "INTEGRITY", on one line or over several.
-for lists in sorted(pathlib.Path(sys.argv[1]).glob("tests/*/CMakeLists.txt")):
-    for pin in re.findall(r'(\S+)\s+([0-9]+\.[0-9][^\s"]*)\s+"(sha512-[A-Za-z0-9+/=]+)"', lists.read_text()):
-        print(*pin)
+  done < <(python3 - "$source_dir/tests/matrix.json" <<'PY'
+import json, sys
+for pin in json.load(open(sys.argv[1]))["hosts"].values():
+    print(pin["package"], pin["version"], pin["integrity"])
 PY
   )
   "$here/env/fetch-npm-tree.sh" --cached "$cache" verdaccio "$source_dir/tests/registry" 2>/dev/null ||

@@ -116,14 +116,10 @@ def hash_patterns(key):
             for pattern in re.findall(r"'([^']+)'", call)]
 
 
-def pinning_files(source):
-    """The files whose change must make the host programs' cache anew:
-    the test trees' CMakeLists.txt that pin host programs by integrity,
-    and what fetches them."""
-    files = [str(path.relative_to(source)) for path in sorted(source.glob("tests/*/CMakeLists.txt"))
-             if "plainsh_fetch_host(" in path.read_text()]
-    return files + ["tests/registry/package-lock.json", "scripts/env/fetch-npm-package.sh",
-                    "scripts/env/fetch-npm-tree.sh"]
+# The files whose change must make the host programs' cache anew: the one
+# that pins them, and what fetches them.
+PINNING_FILES = ["tests/matrix.json", "tests/registry/package-lock.json",
+                 "scripts/env/fetch-npm-package.sh", "scripts/env/fetch-npm-tree.sh"]
 
 
 ROOT_MAKERS = ["scripts/env/roots.sh", "scripts/env/wine10-root.sh",
@@ -134,7 +130,7 @@ ROOTS = ["~/.cache/plainsh/wine10", "~/.cache/plainsh/wine-arm64", "~/.cache/pla
 def check_cache(source, steps):
     problems = []
     caches = [step for step in steps if str(step.get("uses", "")).startswith("actions/cache@")]
-    wanted = [("hosts", ["~/.cache/plainsh/hosts"], pinning_files(source)),
+    wanted = [("hosts", ["~/.cache/plainsh/hosts"], PINNING_FILES),
               ("roots", ROOTS, ROOT_MAKERS)]
     for what, paths, files in wanted:
         found = [step for step in caches
@@ -146,6 +142,9 @@ def check_cache(source, steps):
         for name in files:
             if not any(fnmatch.fnmatch(name, pattern) for pattern in patterns):
                 problems.append(f"the {what} cache's key does not hash {name}")
+        # A test's CMake file changes for much else, and pins nothing.
+        if any(fnmatch.fnmatch("tests/hosts/CMakeLists.txt", pattern) for pattern in patterns):
+            problems.append(f"the {what} cache's key hashes the tests' CMakeLists.txt files")
     return problems
 
 
