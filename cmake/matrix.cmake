@@ -15,3 +15,32 @@ foreach(index RANGE ${last})
     list(APPEND host_${key} ${value})
   endforeach()
 endforeach()
+
+# The host tests' cases are named where they are, in tests/hosts/host_test.js,
+# which lists its groups itself: plainsh_host_cases(VARIABLE GROUP) gives a
+# group's names, and plainsh_host_cases_header(FILE) writes them as the test
+# bundle's runner's table. This machine's node runs it (Debian's nodejs,
+# which make test installs).
+set(PLAINSH_HOST_TEST ${PROJECT_SOURCE_DIR}/tests/hosts/host_test.js)
+function(plainsh_host_test_says variable)
+  find_program(PLAINSH_LIST_NODE NAMES node nodejs)
+  if(NOT PLAINSH_LIST_NODE)
+    message(FATAL_ERROR "The host tests' case lists need node: run scripts/bootstrap.sh test")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PLAINSH_HOST_TEST})
+  execute_process(COMMAND ${PLAINSH_LIST_NODE} ${PLAINSH_HOST_TEST} ${ARGN}
+                  OUTPUT_VARIABLE said ERROR_VARIABLE why RESULT_VARIABLE failed
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed)
+    message(FATAL_ERROR "host_test.js ${ARGN}: ${said} ${why}")
+  endif()
+  set(${variable} "${said}" PARENT_SCOPE)
+endfunction()
+function(plainsh_host_cases variable group)
+  plainsh_host_test_says(said --list ${group})
+  string(REPLACE "\n" ";" said "${said}")
+  set(${variable} ${said} PARENT_SCOPE)
+endfunction()
+function(plainsh_host_cases_header file)
+  plainsh_host_test_says(said --header ${file})
+endfunction()

@@ -45,12 +45,14 @@ tidy)
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
     tests/win32/*.cpp tests/arm64/*.cpp tests/bundle/*.cpp bench/bench_*.cpp)
-  # The Windows tests' tables, which their build writes.
+  # The Windows tests' tables, and the bundle's runner's, which their build
+  # writes.
   tables=$build/static-checks-tables
   mkdir -p "$tables"
   python3 tests/win32/written_commands.py tests/command-texts.jsonl \
     examples/quote_command.py docs/hosts.md "$tables/written_commands.inc" \
     "$tables/documented_commands.inc"
+  node tests/hosts/host_test.js --header "$tables/host_cases.h"
   {
     for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
       files=$host_files

@@ -1017,30 +1017,9 @@ wchar_t const *ImageFor(wchar_t const *const program) {
                                             : nullptr;
 }
 
-// The host tests' cases that hold on every Windows: Node.js's own, and each
-// manager's script shell and real project.
-wchar_t const NODE_CASES[] =
-    L"node.SpawnSyncKeepsEveryText,node.ExecKeepsEveryText,"
-    L"node.UnicodeSpawnSyncKeepsEveryText,node.UnicodeExecKeepsEveryText,"
-    L"node.ChildStatusIsNotPassedOn,node.ChildErrorsArriveOnStandardOutput,"
-    L"node.BinaryInputReachesTheChildIntact,node.RunsAtOnceKeepTheirOwnData,"
-    L"node.MissingProgramGivesOne,node.ExecSyncKeepsEveryText,"
-    L"node.ComSpecCountsOnlyInTheParentsOwnEnvironment,"
-    L"node.StatusProgramEndsWithTheChildsStatus";
-// The cases from the fifth on run the README's recipe in its project.
-wchar_t const *const MANAGER_CASES[] = {
-    L"DevDependencyWithRelativeScriptShell",
-    L"ChildStatusIsNotReported",
-    L"ChildStatusIsTheScriptsThroughPlainshStatus",
-    L"FailedStartIsSaid",
-    L"InstallScriptRunsUnderTheRecipe",
-    L"FailingTestFailsUnderTheRecipe",
-    L"PackageBinByBareNameGivesOne",
-    L"PackageBinThroughNodeGetsItsArgumentsExactly",
-    L"ArgumentsAfterTheScriptNameAsEachManagerQuotesThem",
-};
-
-constexpr DWORD FIRST_RECIPE_CASE = 4;
+// NODE_CASES, MANAGER_CASES and FIRST_RECIPE_CASE: the host tests' cases,
+// as tests/hosts/host_test.js lists them.
+#include "host_cases.h"
 
 // One start of the machine's Node.js on the host tests: MANAGER's cases
 // with its program from the bundle, or Node.js's own (manager null); with

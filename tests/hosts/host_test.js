@@ -1325,7 +1325,63 @@ const CASES = {
 // CASE may name several, separated by commas, for one start of Node.js
 // where each start is dear (under emulation): each runs whatever the one
 // before it did.
+// The groups of cases that the build's test lists and the test bundle's
+// runner take from here, each name written in this file alone: `node`,
+// Node.js's own cases that hold on every Windows; `manager`, each
+// manager's cases with the script shell alone; `project`, those in its real
+// project, installed by the first, which the others share. MANAGER.CASE is
+// a case of each manager's.
+const GROUPS = {
+  node: ['node.SpawnSyncKeepsEveryText', 'node.ExecKeepsEveryText',
+    'node.UnicodeSpawnSyncKeepsEveryText', 'node.UnicodeExecKeepsEveryText',
+    'node.ChildStatusIsNotPassedOn', 'node.ChildErrorsArriveOnStandardOutput',
+    'node.BinaryInputReachesTheChildIntact', 'node.RunsAtOnceKeepTheirOwnData',
+    'node.MissingProgramGivesOne', 'node.ExecSyncKeepsEveryText',
+    'node.ComSpecCountsOnlyInTheParentsOwnEnvironment', 'node.StatusProgramEndsWithTheChildsStatus'],
+  manager: ['DevDependencyWithRelativeScriptShell', 'ChildStatusIsNotReported',
+    'ChildStatusIsTheScriptsThroughPlainshStatus', 'FailedStartIsSaid'],
+  project: ['InstallScriptRunsUnderTheRecipe', 'FailingTestFailsUnderTheRecipe',
+    'PackageBinByBareNameGivesOne', 'PackageBinThroughNodeGetsItsArgumentsExactly',
+    'ArgumentsAfterTheScriptNameAsEachManagerQuotesThem'],
+};
+
+// `host_test.js --list GROUP` prints a group's names, one a line;
+// `host_test.js --header FILE` writes them as the bundle's runner's C++
+// table, where it differs.
+function listed(option, operand) {
+  const missing = Object.entries(GROUPS).flatMap(([group, names]) =>
+    names.filter((name) => !CASES[group === 'node' ? name : `npm.${name}`]));
+  if (missing.length) {
+    console.log(`the groups name cases that are not here: ${missing.join(' ')}`);
+    return 2;
+  }
+  if (option === '--list' && GROUPS[operand]) {
+    console.log(GROUPS[operand].join('\n'));
+    return 0;
+  }
+  if (option !== '--header' || !operand) {
+    console.log(`usage: host_test.js --list ${Object.keys(GROUPS).join('|')} | --header FILE`);
+    return 2;
+  }
+  const wide = (name) => `    L"${name}",\n`;
+  const text = '// The host tests\' cases that hold on every Windows: Node.js\'s own, and\n' +
+    '// each manager\'s script shell and real project. Written by the build from\n' +
+    '// tests/hosts/host_test.js (--header).\n' +
+    `wchar_t const NODE_CASES[] =\n    L"${GROUPS.node.join(',')}";\n` +
+    `wchar_t const *const MANAGER_CASES[] = {\n${[...GROUPS.manager, ...GROUPS.project].map(wide).join('')}};\n` +
+    '// The cases from this one on run the README\'s recipe in its project.\n' +
+    `constexpr DWORD FIRST_RECIPE_CASE = ${GROUPS.manager.length};\n`;
+  if (!fs.existsSync(operand) || fs.readFileSync(operand, 'utf8') !== text) {
+    fs.mkdirSync(path.dirname(operand), { recursive: true });
+    fs.writeFileSync(operand, text);
+  }
+  return 0;
+}
+
 async function main() {
+  if (caseName && caseName.startsWith('--')) {
+    return listed(caseName, plainshDir);
+  }
   const names = caseName.split(',');
   const unknown = names.filter((name) => !CASES[name]);
   if (unknown.length) {
