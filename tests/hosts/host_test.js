@@ -20,7 +20,7 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { RECIPE_SHELL, RECIPES, REGISTRY_KEYS, packageOf } = require('./recipes.js');
+const { RECIPE_SHELL, RECIPES, REGISTRY_KEYS, packageOf, recipeFile } = require('./recipes.js');
 
 const [caseName, plainshDir, workDir, cli, packageTarball, fixturesDir] = process.argv.slice(2);
 const plainsh = path.join(plainshDir, 'plainsh.exe');
@@ -279,8 +279,8 @@ const NPM = {
   tool: 'npm',
   add: (tarball) => ['install', '--save-dev', tarball, '--no-audit', '--no-fund'],
   lock: 'package-lock.json',
-  rc: '.npmrc',
-  rcLines: (shell) => `registry=${NO_REGISTRY}\nscript-shell=${shell}\n`,
+  rc: recipeFile('npm', '')[0],
+  rcLines: (shell) => `registry=${NO_REGISTRY}\n${recipeFile('npm', shell)[1]}`,
   env: (folder) => ({
     npm_config_userconfig: path.join(folder, 'user.npmrc'),
     npm_config_cache: path.join(folder, 'cache'),
@@ -294,10 +294,10 @@ const PNPM = {
   tool: 'pnpm',
   add: (tarball) => ['add', '-D', tarball],
   lock: 'pnpm-lock.yaml',
-  rc: '.npmrc',
+  rc: recipeFile('pnpm', '')[0],
   // Wine makes no links on its drives, which pnpm's own layout is made of:
   // the tests lay node_modules out flat, as npm does.
-  rcLines: (shell) => `registry=${NO_REGISTRY}\nnode-linker=hoisted\nscript-shell=${shell}\n`,
+  rcLines: (shell) => `registry=${NO_REGISTRY}\nnode-linker=hoisted\n${recipeFile('pnpm', shell)[1]}`,
   bareRc: `registry=${NO_REGISTRY}\nnode-linker=hoisted\n`,
   env: (folder) => ({
     npm_config_store_dir: path.join(folder, 'store'),
@@ -319,8 +319,8 @@ const PNPM = {
 // install script's earlier result instead of running it.
 const PNPM_WORKSPACE = {
   ...PNPM,
-  rc: 'pnpm-workspace.yaml',
-  rcLines: (shell, folder) => `nodeLinker: hoisted\nscriptShell: '${shell}'\n` +
+  rc: recipeFile('pnpm11', '')[0],
+  rcLines: (shell, folder) => `nodeLinker: hoisted\n${recipeFile('pnpm11', shell)[1]}` +
     `storeDir: '${path.join(folder, 'store')}'\nsideEffectsCache: false\n`,
   env: () => ({}),
   ran: /^\$ test_child\.exe exit 3$/m,
@@ -339,11 +339,11 @@ const MANAGERS = {
     tool: 'yarn',
     add: (tarball) => ['add', '--dev', `file:${tarball}`, '--no-progress', '--non-interactive'],
     lock: 'yarn.lock',
-    rc: '.yarnrc',
-    rcLines: (shell) => `registry "${NO_REGISTRY}"\nscript-shell "${shell.replace(/\\/g, '\\\\')}"\n`,
+    rc: recipeFile('yarn', '')[0],
+    rcLines: (shell) => `registry "${NO_REGISTRY}"\n${recipeFile('yarn', shell)[1]}`,
     bareRc: `registry "${NO_REGISTRY}"\n`,
     env: (folder) => ({ YARN_CACHE_FOLDER: path.join(folder, 'cache') }),
-    ran: /^yarn run v1\.22\.22\n\$ test_child\.exe exit 3\nDone in /m,
+    ran: /^yarn run v1\.22\.\d+\n\$ test_child\.exe exit 3\nDone in /m,
     failed: /^error Command failed with exit code 1\.$/m,
     failedWith: (code) => new RegExp(`^error Command failed with exit code ${code}\\.$`, 'm'),
     quoted: `"a b" it's ^"q\\^"r^" ^%PATH^% c\\ plain-word`,

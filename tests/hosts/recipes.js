@@ -22,6 +22,20 @@ const RECIPE_SHELL = {
   yarn: 'node_modules/plainsh/plainsh-status',
 };
 
+// The committed line that names the script shell SHELL, in the file that
+// each manager reads it from, as [FILE, TEXT]; `recipeFile(MANAGER, SHELL)`
+// finds a manager's by its name or its family's. In yarn 1's quoted string
+// each backslash is doubled.
+const RECIPE_FILES = {
+  npm: (shell) => ['.npmrc', `script-shell=${shell}\n`],
+  yarn: (shell) => ['.yarnrc', `script-shell "${shell.replace(/\\/g, '\\\\')}"\n`],
+  pnpm: (shell) => ['.npmrc', `script-shell=${shell}\n`],
+  pnpm11: (shell) => ['pnpm-workspace.yaml', `scriptShell: '${shell}'\n`],
+};
+RECIPE_FILES.pnpm12 = RECIPE_FILES.pnpm11;
+const recipeFile = (manager, shell) =>
+  (RECIPE_FILES[manager] || RECIPE_FILES[manager.replace(/\d+$/, '')])(shell);
+
 // What each manager runs to write the lock file, the fresh clone's install
 // from it under the recipe, and that install without the recipe's part for
 // installs, where it has one, with what then comes of the install script.
@@ -105,4 +119,4 @@ const REGISTRY_KEYS = {
 };
 REGISTRY_KEYS.pnpm12 = REGISTRY_KEYS.pnpm11;
 
-module.exports = { RECIPE_SHELL, RECIPES, REGISTRY_KEYS, packageOf };
+module.exports = { RECIPE_SHELL, RECIPES, REGISTRY_KEYS, packageOf, recipeFile };

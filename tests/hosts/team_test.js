@@ -13,20 +13,12 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { RECIPE_SHELL, RECIPES, packageOf } = require('./recipes.js');
+const { RECIPE_SHELL, RECIPES, packageOf, recipeFile } = require('./recipes.js');
 
 const [manager, cli, packageTarball, fixturesDir, workDir] = process.argv.slice(2);
 const tool = manager.replace(/\d+$/, '');
 const recipe = RECIPES[manager];
 
-// The committed line, in the file that each manager reads it from.
-const RECIPE_FILES = {
-  npm: (line) => ({ '.npmrc': `script-shell=${line}\n` }),
-  yarn: (line) => ({ '.yarnrc': `script-shell "${line}"\n` }),
-  pnpm: (line) => ({ '.npmrc': `script-shell=${line}\n` }),
-  pnpm11: (line) => ({ 'pnpm-workspace.yaml': `scriptShell: '${line}'\n` }),
-};
-RECIPE_FILES.pnpm12 = RECIPE_FILES.pnpm11;
 
 const DEPENDENCIES = ['with-install-script-1.0.0.tgz', 'with-bin-1.0.0.tgz'];
 const SCRIPTS = {
@@ -78,10 +70,8 @@ function writeProject(folder) {
     name: `plainsh-${manager}-team`, version: '1.0.0', private: true, scripts: SCRIPTS,
     devDependencies, ...(recipe.manifest && recipe.manifest(scripted)),
   }, null, 2));
-  const files = RECIPE_FILES[manager] || RECIPE_FILES[tool];
-  for (const [file, text] of Object.entries(files(RECIPE_SHELL[tool]))) {
-    fs.writeFileSync(path.join(folder, file), text);
-  }
+  const [file, text] = recipeFile(manager, RECIPE_SHELL[tool]);
+  fs.writeFileSync(path.join(folder, file), text);
   for (const [file, text] of Object.entries(recipe.files ? recipe.files(scripted) : {})) {
     fs.appendFileSync(path.join(folder, file), text);
   }
