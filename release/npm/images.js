@@ -3,12 +3,13 @@
 // and how the package chooses between them.
 const path = require('node:path');
 
+// Each image's folder in the package, named as PROCESSOR_ARCHITECTURE
+// names its Windows.
+const FOLDERS = { i386: 'x86', x64: 'AMD64', arm64: 'ARM64' };
+
 function imagesOf(program) {
-  return Object.freeze({
-    i386: path.join(__dirname, 'i386', program),
-    x64: path.join(__dirname, 'x64', program),
-    arm64: path.join(__dirname, 'arm64', program),
-  });
+  return Object.freeze(Object.fromEntries(Object.entries(FOLDERS).map(
+    ([image, folder]) => [image, path.join(__dirname, folder, program)])));
 }
 
 // plainsh.exe ends with 0 once its command has run; plainsh-status.exe

@@ -301,7 +301,7 @@ def run_host(args, wine):
     if status:
         print(f"FAILED: {args.node} gave {status}")
     got = json.loads(report.read_text()) if report.exists() else {}
-    want = windows_path(package / "arm64" / "plainsh.exe")
+    want = windows_path(package / "ARM64" / "plainsh.exe")
     for what, ok in (
             (f"require('plainsh') is {got.get('shell')}, want {want}",
              str(got.get("shell", "")).lower() == want.lower()),

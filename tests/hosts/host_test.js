@@ -253,7 +253,7 @@ const pnpmFailed = (head) => (code, test) => new RegExp(`${head} ${test
 
 // The folder that the recipe's line names for this Node.js, which in these
 // tests is native to its Windows.
-const NATIVE_FOLDER = { ia32: 'x86', x64: 'AMD64', arm64: 'arm64' }[process.arch];
+const NATIVE_FOLDER = { ia32: 'x86', x64: 'AMD64', arm64: 'ARM64' }[process.arch];
 
 // Each package manager in one record, as the tests drive it and as it
 // speaks:
@@ -416,9 +416,9 @@ function addPackage(name, folder) {
 // config names. An ia32 Node.js on 64-bit Windows gets the x64 image, an
 // arm64 one the arm64 image, which is the one that arm64 Wine can run.
 const WINDOWS_64 = process.arch === 'x64' || Boolean(process.env.PROCESSOR_ARCHITEW6432);
-const RELATIVE_FOLDER = process.arch === 'arm64' ? 'arm64' : WINDOWS_64 ? 'x64' : 'i386';
+const RELATIVE_FOLDER = process.arch === 'arm64' ? 'ARM64' : WINDOWS_64 ? 'AMD64' : 'x86';
 const RELATIVE_IMAGE = `node_modules\\plainsh\\${RELATIVE_FOLDER}\\plainsh.exe`;
-const IMAGE_FOLDERS = ['i386', 'x64', 'arm64', 'x86', 'AMD64'];
+const IMAGE_FOLDERS = ['x86', 'AMD64', 'ARM64'];
 
 // With every other image of the package set aside, the project's script
 // still runs: the line named this Windows's folder, and no other.
@@ -1038,7 +1038,7 @@ const CASES = {
       checked(childProcess.spawnSync(node, [probe, report], { cwd: folder, env, windowsHide: true }), `${node} probe.js`);
       const got = JSON.parse(fs.readFileSync(report, 'utf8'));
       const image = windows64 ? 'x64' : 'i386';
-      const wanted = path.join(folder, 'node_modules', 'plainsh', image, 'plainsh.exe');
+      const wanted = path.join(folder, 'node_modules', 'plainsh', windows64 ? 'AMD64' : 'x86', 'plainsh.exe');
       assert.equal(got.shell.toLowerCase(), wanted.toLowerCase(), `${node}: require('plainsh')`);
       assert.ok(fs.existsSync(got.shell), `${got.shell} does not exist`);
       assert.equal(got.images[image], got.shell, 'images names it');

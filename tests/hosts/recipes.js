@@ -8,7 +8,7 @@
 // The recipe's lines, each the same on every machine of a team, Linux and
 // macOS among them. npm and pnpm put in PROCESSOR_ARCHITECTURE, which
 // every Windows process has, x86, AMD64 or ARM64; the package has a folder
-// of each name (arm64/ is ARM64 to Windows' case-blind names). Where it is
+// of each name, with that Windows's image. Where it is
 // unset, npm leaves the variable as written, which the package has a
 // folder of too, and pnpm puts in `.`: both hold the sh script that Linux
 // and macOS run. yarn 1 throws on an unset variable, so its line names

@@ -38,7 +38,7 @@ UNSET_SCRIPTS = [f"${{PROCESSOR_ARCHITECTURE}}/{script}" for script in SCRIPTS]
 
 
 PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
-FOLDERS = ["i386", "x64", "arm64", "x86", "AMD64"]
+FOLDERS = ["x86", "AMD64", "ARM64"]
 
 
 FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
@@ -76,8 +76,9 @@ def main(tarball, version, i386, x64, arm64, docs):
     again = repacked(tarball)
     packed = sorted(n[len("package/"):] for n in names)
     check(f"npm pack of its folder takes the same files: {again}", again == packed)
-    # x86/ and AMD64/ are the folders named as PROCESSOR_ARCHITECTURE says.
-    for folder, image in zip(["."] + FOLDERS, (i386, i386, x64, arm64, i386, x64)):
+    # Each image once, in the folder named as PROCESSOR_ARCHITECTURE names
+    # its Windows, and the i386 images at the top too, for yarn 1's line.
+    for folder, image in zip(["."] + FOLDERS, (i386, i386, x64, arm64)):
         for program in PROGRAMS:
             path = os.path.join(os.path.dirname(image), program)
             name = program if folder == "." else f"{folder}/{program}"

@@ -70,13 +70,16 @@ for (const [module, table] of [['index.js', images], ['status.js', statusImages]
   }
 }
 console.log(`ok: require('plainsh') gives images.NAME, and require('plainsh/status') statusImages.NAME, for each case`);
+// Each image once, in the folder named as PROCESSOR_ARCHITECTURE names its
+// Windows.
+const FOLDERS = { i386: 'x86', x64: 'AMD64', arm64: 'ARM64' };
 for (const [table, program] of [[images, 'plainsh.exe'], [statusImages, 'plainsh-status.exe']]) {
   assert.deepEqual(Object.keys(table), ['i386', 'x64', 'arm64']);
   for (const [name, image] of Object.entries(table)) {
-    assert.equal(image, path.join(sources, name, program), name);
+    assert.equal(image, path.join(sources, FOLDERS[name], program), name);
   }
 }
-console.log('ok: each program of each image sits in the folder of its name');
+console.log('ok: each program of each image sits in the folder that PROCESSOR_ARCHITECTURE names');
 
 // On Linux and macOS each module is the sh script of its name, whatever the
 // variables say: the images are for Windows.
