@@ -14,8 +14,7 @@ import os
 import sys
 import zipfile
 
-PLATFORMS = ["win32-i386", "win64-x64", "win64-arm64"]
-PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
+from make_signed import PLATFORMS, PROGRAMS
 
 
 def main(signed, folder, release):

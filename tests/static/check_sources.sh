@@ -14,7 +14,7 @@ problems=0
 fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
 
 cd "$source" || exit 2
-checks=scripts/targets/static-checks.sh
+checks=tests/static/static-checks.sh
 listed=$("$checks" list .) || { fail "static-checks.sh list failed in the tree"; exit 1; }
 want=$(for check in format:'*.cpp *.h' shellcheck:'*.sh' python:'*.py *.js'; do
   # shellcheck disable=SC2086
@@ -25,7 +25,7 @@ done)
   fail "the checks' files differ from git's: $(diff <(echo "$want") <(echo "$listed") | head -n 20)"
 
 rm -rf "$work"
-mkdir -p "$work/copy" "$work/empty/scripts/targets"
+mkdir -p "$work/copy" "$work/empty/tests/static"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
   tar -xf - -C "$work/copy"
 copied=$("$work/copy/$checks" list .) || fail "static-checks.sh list failed without .git"
