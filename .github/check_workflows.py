@@ -237,7 +237,7 @@ def bundle_parts(source):
     """The bundle's parts, (NAME, KIND, PROOF) each, from the runner's table."""
     sys.path.insert(0, str(source / "tests" / "bundle"))
     import prove_bundle
-    return prove_bundle.read_parts(source / "tests" / "bundle" / "parts.def")
+    return prove_bundle.read_parts(source / "tests" / "matrix.json")
 
 
 def check_windows(source, job, linux):

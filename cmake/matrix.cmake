@@ -44,3 +44,16 @@ endfunction()
 function(plainsh_host_cases_header file)
   plainsh_host_test_says(said --header ${file})
 endfunction()
+
+# plainsh_bundle_parts_header(FILE): the test bundle's parts, the file's
+# "parts", as its runner's table (tests/bundle/write_parts.py).
+function(plainsh_bundle_parts_header file)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(COMMAND ${Python3_EXECUTABLE}
+                          ${PROJECT_SOURCE_DIR}/tests/bundle/write_parts.py
+                          ${PLAINSH_MATRIX_FILE} ${file}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "tests/bundle/write_parts.py could not write ${file}")
+  endif()
+endfunction()

@@ -36,6 +36,7 @@ of its own, and the part's limit is 3 seconds: the part ends with the
 grandchild, whose mark of having outlived it never comes).
 """
 import argparse
+import json
 import os
 import pathlib
 import re
@@ -46,17 +47,13 @@ import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-PART_LINE = re.compile(r'PART\("([^"]+)", (\w+), "[^"]*", "[^"]*", "([^"]+)"\)')
-
-
-def read_parts(table=pathlib.Path(__file__).with_name("parts.def")):
-    """The runner's table of parts: (NAME, KIND, PROOF) for each, in its
-    order."""
-    lines = [line for line in table.read_text().splitlines() if line.startswith("PART(")]
-    parts = [PART_LINE.fullmatch(line) for line in lines]
-    if not parts or not all(parts):
-        sys.exit(f"FAILED: {table} has a line of no part: {lines}")
-    return [part.groups() for part in parts]
+def read_parts(matrix=pathlib.Path(__file__).parent.parent / "matrix.json"):
+    """The runner's table of parts, tests/matrix.json's: (NAME, KIND, PROOF)
+    for each, in its order."""
+    parts = json.loads(matrix.read_text())["parts"]
+    if not parts:
+        sys.exit(f"FAILED: {matrix} has no part")
+    return [(part["name"], part["kind"], part["proof"]) for part in parts]
 
 
 TABLE = read_parts()

@@ -44,7 +44,8 @@ constexpr DWORD REPORT_SIZE = 1 << 20;  // bytes of a report being written
 constexpr DWORD FILE_SIZE = 1 << 17;    // bytes of a case's file
 constexpr DWORD RUN_LIMIT_MS = 40 * 60 * 1000;  // all the parts together
 
-// The bundle's parts, from parts.def.
+// The bundle's parts, from tests/matrix.json (bundle_parts.h, which the
+// build writes).
 enum class Kind { IMAGE, CODE_PAGE_932, ARM64, HOST, PYTHON };
 struct Part {
   wchar_t const *name;
@@ -55,7 +56,7 @@ struct Part {
 #define PART(name, kind, what, program, proof) \
   {L"" name, Kind::kind, L"" what, L"" program},
 Part const PARTS[] = {
-#include "parts.def"
+#include "bundle_parts.h"
 };
 #undef PART
 
