@@ -15,7 +15,7 @@ TEST_JOBS ?= $(shell n=$$(nproc); echo $$((n > 8 ? n : 8)))
 
 PRESETS = host sanitize win32 win32-clang x64 x64-clang
 
-.PHONY: build test demo fuzz dist bundle bench clean $(PRESETS:%=test-%) \
+.PHONY: build test hosts demo fuzz dist bundle bench clean $(PRESETS:%=test-%) \
   build-x86 build-arm64 build-x86-packages test-packages
 
 # Without the tests, so without their host programs or a registry: the
@@ -45,6 +45,14 @@ build-arm64: build-x86-packages
 test-packages:
 	@[ -n "$(PLAINSH_BOOTSTRAPPED)" ] || scripts/bootstrap.sh test
 
+# The host programs that the tests run, every pin of tests/matrix.json, and
+# the test registry's tree, into the hosts cache, checked against their
+# pins (scripts/env/fetch-hosts.sh); the presets' configure only looks
+# there. make test runs it first; where the registry does not answer and
+# the cache lacks some, the lanes that need them are left out, and said.
+hosts: test-packages
+	@scripts/env/fetch-hosts.sh
+
 # The presets run side by side, each printing its output when it is done;
 # `make test-PRESET` runs one. Their builds share make's job slots. Only
 # the presets whose lanes this machine can run are run (scripts/lanes.sh),
@@ -52,6 +60,7 @@ test-packages:
 # again after Wine failed to start a program. PLAINSH_PRESETS="win32 x64"
 # runs only those of them (CI's jobs share the presets out so).
 test: test-packages
+	-@scripts/env/fetch-hosts.sh
 	+@presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets) || exit 1; status=0; \
 	[ -z "$$presets" ] || $(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
 	  PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \

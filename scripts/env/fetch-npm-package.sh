@@ -6,8 +6,8 @@
 # as npm pack names its tarball (@scope/name is scope-name), and that folder
 # is printed. A tarball already in the cache is checked again and used; a
 # wrong one is fetched anew. With --cached nothing is fetched: the status is
-# 0 if the cache holds the package as this script leaves it, its stamp
-# naming the pin, and 1 if not.
+# 0, with the folder printed, if the cache holds the package as this script
+# leaves it, its stamp naming the pin, and 1 if not.
 set -eu
 only_cached=no
 if [ "${1:-}" = --cached ]; then only_cached=yes; shift; fi
@@ -27,8 +27,9 @@ print("sha512-" + base64.b64encode(
 }
 
 if [ $only_cached = yes ]; then
-  [ -e "$tarball" ] && [ "$(cat "$unpacked/.integrity" 2>/dev/null)" = "$pinned" ]
-  exit
+  [ -e "$tarball" ] && [ "$(cat "$unpacked/.integrity" 2>/dev/null)" = "$pinned" ] || exit 1
+  echo "$unpacked/package"
+  exit 0
 fi
 mkdir -p "$cache" || fail "cannot make the cache folder $cache"
 exec 9>"$cache/.lock"

@@ -6,7 +6,8 @@
 # FOLDER holds the tool's package.json and package-lock.json. The tree ends
 # up in CACHE/NAME-HASH, HASH being that of the lock file, and that folder
 # is printed; a tree already there is used. With --cached nothing is
-# installed: the status is 0 if the tree is there, 1 if not.
+# installed: the status is 0, with the folder printed, if the tree is
+# there, 1 if not.
 set -eu
 only_cached=no
 if [ "${1:-}" = --cached ]; then only_cached=yes; shift; fi
@@ -18,8 +19,9 @@ fail() {
 hash=$(cat "$folder/package.json" "$folder/package-lock.json" | sha256sum | cut -c1-16)
 tree=$cache/$name-$hash
 if [ $only_cached = yes ]; then
-  [ -e "$tree/.installed" ]
-  exit
+  [ -e "$tree/.installed" ] || exit 1
+  echo "$tree"
+  exit 0
 fi
 mkdir -p "$cache" || fail "cannot make the cache folder $cache"
 exec 9>"$cache/.lock"

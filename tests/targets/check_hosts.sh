@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# `make hosts` as a user runs it, from a folder of its own: it checks every
+# pin of tests/matrix.json against the cache that the tests use, and ends
+# with 0, fetching nothing that is there. Against an empty cache, the
+# lookup that the lanes and the configure step make finds every one
+# missing, and says how many.
+# check_hosts.sh SOURCE WORK
+set -u
+source=$(realpath "$1")
+work=$2
+problems=0
+fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work/empty-cache"
+cd "$work" || exit 2
+env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS PLAINSH_BOOTSTRAPPED=1 \
+  make -C "$source" hosts >"$work/hosts.txt" 2>&1 || fail "make hosts ended with $?: $(tail -n 5 "$work/hosts.txt")"
+said=$("$source/scripts/env/fetch-hosts.sh" --cached) ||
+  fail "after make hosts the cache lacks $said of them"
+pins=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["hosts"]))' "$source/tests/matrix.json")
+if empty=$(PLAINSH_HOSTS_CACHE=$work/empty-cache "$source/scripts/env/fetch-hosts.sh" --cached); then
+  fail "an empty cache was taken for a full one"
+elif [ "$empty" != $((pins + 1)) ]; then
+  fail "an empty cache lacks $empty, want the $pins pins and the registry's tree"
+fi
+[ "$problems" -eq 0 ] && echo "ok: make hosts from another folder found all $pins pins; an empty cache lacks $empty"
+exit "$problems"
