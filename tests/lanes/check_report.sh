@@ -4,7 +4,7 @@
 # trees of its own: the win32 tree left the arm64 lane out and ran one test
 # again twice and another once, the x64 tree is from an earlier run, and
 # the x64 preset was asked for and not run (its lane named out). And the
-# host programs' lane, offline with an empty cache.
+# host programs' lane, with an empty cache.
 set -u
 source=$(realpath "$1")
 work=$2
@@ -14,6 +14,8 @@ fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
 rm -rf "$work"
 mkdir -p "$work/build/win32/Testing/Temporary" "$work/build/x64/Testing/Temporary"
 cp -r "$source/scripts" "$work/"
+mkdir -p "$work/tests"
+cp "$source/tests/matrix.json" "$work/tests/"
 printf '%s\n' "wine10: runs" "arm64: not run: no root here; to run it: make one" \
   >"$work/build/win32/plainsh-lanes.txt"
 cat >"$work/build/win32/Testing/Temporary/LastTest.log" <<'LOG'
@@ -45,12 +47,13 @@ PLAINSH_PRESETS="win32 x64" PLAINSH_NO_LANES=wine8 CI=true "$work/scripts/lanes.
 [ $? -eq 1 ] || fail "with CI=true a lane left out does not fail the report"
 PLAINSH_PRESETS=win32 CI=true "$work/scripts/lanes.sh" report >/dev/null
 [ $? -eq 1 ] || fail "with CI=true a preset not run does not fail the report"
-# Offline, with an empty cache: the host programs' lane is named, with the
-# Windows presets, instead of their configure failing.
+# With an empty cache, as where make hosts could not reach the registry:
+# the host programs' lane is named, with the Windows presets, instead of
+# their configure failing.
 offline=(env XDG_CACHE_HOME="$work/empty-cache" npm_config_registry=http://127.0.0.1:9/)
 lane=$("${offline[@]}" "$source/scripts/lanes.sh" check hosts)
 case $lane in
-"hosts: not run: the npm registry does not answer, and the host programs' cache lacks "*) ;;
+"hosts: not run: the host programs' cache lacks "[0-9]*" of them; to run it: make hosts"*) ;;
 *) fail "offline with an empty cache the hosts lane says: $lane" ;;
 esac
 presets=$("${offline[@]}" PLAINSH_PRESETS="host win32" "$source/scripts/lanes.sh" presets)
