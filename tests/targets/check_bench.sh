@@ -4,15 +4,9 @@
 # the split and the join, and reports each. It times nothing that could
 # fail it; this holds only that every part ran. check_bench.sh SOURCE WORK
 set -u
-source=$(realpath "$1")
-work=$2
-problems=0
-fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 2
-env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -C "$source" bench \
+# shellcheck source=tests/targets/as_user.sh
+. "$(dirname "$0")/as_user.sh"
+user_make bench \
   BENCH_ROUNDS=1 BENCH_STARTS=1 >"$work/bench.txt" 2>&1 ||
   fail "make bench ended with $?"
 for want in '^## i386: process starts under wine-' '^## x64: process starts under wine-' \

@@ -3,12 +3,8 @@
 # folder of its own: what they print is the README's transcript, line for
 # line. check_demo.sh SOURCE WORK
 set -u
-source=$(realpath "$1")
-work=$2
-problems=0
-fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
-
-rm -rf "$work"
+# shellcheck source=tests/targets/as_user.sh
+. "$(dirname "$0")/as_user.sh"
 mkdir -p "$work/elsewhere"
 cd "$work/elsewhere" || exit 2
 # The README's block after its `<!-- make demo -->` line.
@@ -22,8 +18,7 @@ awk '/^<!-- make demo -->$/ { marked = 1; next }
 shown() {
   grep -v -e '^(creating the Wine prefix once' -e '^make: ' "$1" >"$1.shown"
 }
-env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -C "$source" demo \
-  >"$work/make.txt" 2>&1 || fail "make demo ended with $?"
+user_make demo >"$work/make.txt" 2>&1 || fail "make demo ended with $?"
 shown "$work/make.txt"
 diff -u "$work/readme.txt" "$work/make.txt.shown" ||
   fail "make demo, from another folder, does not print the README's lines"

@@ -6,16 +6,11 @@
 # missing, and says how many.
 # check_hosts.sh SOURCE WORK
 set -u
-source=$(realpath "$1")
-work=$2
-problems=0
-fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
-
-rm -rf "$work"
+# shellcheck source=tests/targets/as_user.sh
+. "$(dirname "$0")/as_user.sh"
 mkdir -p "$work/empty-cache"
-cd "$work" || exit 2
-env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS PLAINSH_BOOTSTRAPPED=1 \
-  make -C "$source" hosts >"$work/hosts.txt" 2>&1 || fail "make hosts ended with $?: $(tail -n 5 "$work/hosts.txt")"
+user_make hosts PLAINSH_BOOTSTRAPPED=1 >"$work/hosts.txt" 2>&1 ||
+  fail "make hosts ended with $?: $(tail -n 5 "$work/hosts.txt")"
 said=$("$source/scripts/env/fetch-hosts.sh" --cached) ||
   fail "after make hosts the cache lacks $said of them"
 pins=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["hosts"]))' "$source/tests/matrix.json")
