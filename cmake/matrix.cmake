@@ -57,3 +57,17 @@ function(plainsh_bundle_parts_header file)
     message(FATAL_ERROR "tests/bundle/write_parts.py could not write ${file}")
   endif()
 endfunction()
+
+# The released images' platforms: PLAINSH_PLATFORMS, the images' names in
+# the file's order, and for each IMAGE PLAINSH_ZIP_IMAGE, the platform in
+# its zip's name, and PLAINSH_PACKAGE_FOLDER_IMAGE, its folder in the npm
+# package.
+set(PLAINSH_PLATFORMS)
+string(JSON count LENGTH "${PLAINSH_MATRIX}" platforms)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON image GET "${PLAINSH_MATRIX}" platforms ${index} image)
+  list(APPEND PLAINSH_PLATFORMS ${image})
+  string(JSON PLAINSH_ZIP_${image} GET "${PLAINSH_MATRIX}" platforms ${index} zip)
+  string(JSON PLAINSH_PACKAGE_FOLDER_${image} GET "${PLAINSH_MATRIX}" platforms ${index} package)
+endforeach()

@@ -26,10 +26,10 @@ import sys
 import time
 
 import make_dist
+from platforms import platforms
 
 # Scoop's and winget's names for each zip's architecture.
-ARCHITECTURES = [("win64-x64", "64bit", "x64"), ("win32-i386", "32bit", "x86"),
-                 ("win64-arm64", "arm64", "arm64")]
+ARCHITECTURES = [(zip_platform, scoop, winget) for _, zip_platform, scoop, winget, _ in platforms()]
 PROGRAMS = ["plainsh-status.exe", "plainsh.exe"]
 IDENTIFIER = "plainsh.plainsh"
 MANIFEST_VERSION = "1.12.0"

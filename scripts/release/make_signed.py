@@ -20,8 +20,9 @@ import tempfile
 import zipfile
 
 import make_dist
+from platforms import platforms
 
-PLATFORMS = ["win32-i386", "win64-x64", "win64-arm64"]
+PLATFORMS = [zip_platform for _, zip_platform, _, _, _ in platforms()]
 PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
 
 

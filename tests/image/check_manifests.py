@@ -33,8 +33,13 @@ import yaml
 
 from checks import FAILURES, check
 
-ZIPS = {"64bit": "win64-x64", "32bit": "win32-i386", "arm64": "win64-arm64"}
-WINGET_ARCHITECTURES = {"x64": "win64-x64", "x86": "win32-i386", "arm64": "win64-arm64"}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "scripts", "release"))
+from platforms import platforms  # noqa: E402
+
+# Each zip by Scoop's and winget's name for its architecture.
+ZIPS = {scoop: zip_platform for _, zip_platform, scoop, _, _ in platforms()}
+WINGET_ARCHITECTURES = {winget: zip_platform for _, zip_platform, _, winget, _ in platforms()}
 PROGRAMS = ["plainsh-status.exe", "plainsh.exe"]
 IDENTIFIER = "plainsh.plainsh"
 # The schemas' patterns and limits.
@@ -46,6 +51,7 @@ URL_PATTERN = r'^([Hh][Tt][Tt][Pp][Ss]?)://.+$'
 MANIFEST_VERSIONS = {"1.12.0"}
 DATE_PATTERN = r"^[0-9]{4}-[0-9]{2}-[0-9]{2}$"
 TAG_PATTERN = r"^\S{1,40}$"
+# The architectures that Scoop's schema names.
 SCOOP_ARCHITECTURES = {"32bit", "64bit", "arm64"}
 
 
@@ -64,8 +70,8 @@ def check_scoop(manifest, sums, asset):
         check(f"Scoop: {key} is given", bool(manifest.get(key)))
     check("Scoop: the version is the release's", manifest.get("version") == RELEASE)
     architectures = manifest.get("architecture", {})
-    check(f"Scoop: the architectures are {sorted(SCOOP_ARCHITECTURES)}: {sorted(architectures)}",
-          set(architectures) == SCOOP_ARCHITECTURES)
+    check(f"Scoop: the architectures are the release's, {sorted(ZIPS)}, of the schema's: {sorted(architectures)}",
+          set(architectures) == set(ZIPS) and set(architectures) <= SCOOP_ARCHITECTURES)
     for name, platform in ZIPS.items():
         entry = architectures.get(name, {})
         zip_name = zip_of(platform)

@@ -28,9 +28,10 @@ quiet openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key \
   -CAcreateserial -out signer.pem -days 2 -extfile signer.ext ||
   stop "the signer's certificate"
 
+platforms=$(python3 "$source_dir/scripts/release/platforms.py")
 cp "$archives"/plainsh-"$release"-*.zip "$work/folder/"
 rm -f "$work"/folder/*-signed.zip
-for platform in win32-i386 win64-x64 win64-arm64; do
+for platform in $platforms; do
   mkdir -p "$work/signatures/$release/$platform" "$work/signed/$platform"
   unpack "$work/folder/plainsh-$release-$platform.zip" \
     "$work/signed/$platform/unsigned"
@@ -49,7 +50,7 @@ echo "ok: each image signed by the throwaway CA's signer, its signature kept"
 export PLAINSH_SIGNATURE_CA=$work/ca/ca.pem
 quiet python3 "$source_dir/scripts/release/make_signed.py" "$work/folder" \
   "$release" "$work/signatures" || stop make_signed.py
-for platform in win32-i386 win64-x64 win64-arm64; do
+for platform in $platforms; do
   zip=plainsh-$release-$platform
   check "$zip.zip is as it was" cmp -s "$work/folder/$zip.zip" "$archives/$zip.zip"
   unpack "$work/folder/$zip-signed.zip" "$work/attached/$platform"

@@ -71,8 +71,10 @@ for (const [module, table] of [['index.js', images], ['status.js', statusImages]
 }
 console.log(`ok: require('plainsh') gives images.NAME, and require('plainsh/status') statusImages.NAME, for each case`);
 // Each image once, in the folder named as PROCESSOR_ARCHITECTURE names its
-// Windows.
-const FOLDERS = { i386: 'x86', x64: 'AMD64', arm64: 'ARM64' };
+// Windows: tests/matrix.json's platforms.
+const FOLDERS = Object.fromEntries(
+  JSON.parse(require('node:fs').readFileSync(path.join(__dirname, '..', 'matrix.json'), 'utf8')).platforms
+    .map(({ image, package: folder }) => [image, folder]));
 for (const [table, program] of [[images, 'plainsh.exe'], [statusImages, 'plainsh-status.exe']]) {
   assert.deepEqual(Object.keys(table), ['i386', 'x64', 'arm64']);
   for (const [name, image] of Object.entries(table)) {
