@@ -119,7 +119,8 @@ def hash_patterns(key):
 # The files whose change must make the host programs' cache anew: the one
 # that pins them, and what fetches them.
 PINNING_FILES = ["tests/matrix.json", "tests/registry/package-lock.json",
-                 "scripts/env/fetch-npm-package.sh", "scripts/env/fetch-npm-tree.sh"]
+                 "scripts/env/fetch-hosts.sh", "scripts/env/fetch-npm-package.sh",
+                 "scripts/env/fetch-npm-tree.sh"]
 
 
 ROOT_MAKERS = ["scripts/env/roots.sh", "scripts/env/wine10-root.sh",
