@@ -11,6 +11,8 @@
 //   is added with the option that the README gives: the install script
 //   runs. A passing script ends with 0 and a failing one with its status,
 //   through the package's plainsh-status.
+// - The next version, which the registry lacks of a package that it has,
+//   the step publishes.
 'use strict';
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
@@ -53,7 +55,8 @@ function run(program, words, cwd = workDir) {
 
 const manifest = JSON.parse(childProcess.execFileSync('tar', ['-xOzf', tarball, 'package/package.json']));
 const wanted = `${manifest.name}@${manifest.version}`;
-const publish = () => run('bash', [path.join(source, 'scripts', 'release', 'publish_npm.sh'), tarball, '--access', 'public']);
+const publish = (file = tarball) =>
+  run('bash', [path.join(source, 'scripts', 'release', 'publish_npm.sh'), file, '--access', 'public']);
 
 const first = publish();
 check(`the step publishes ${wanted}, which the registry never had`,
@@ -87,5 +90,23 @@ for (const [script, status] of [['pass', 0], ['fail', 3]]) {
 }
 check('the committed line names a file of the package',
   fs.existsSync(path.join(project, 'node_modules', 'plainsh', '${PROCESSOR_ARCHITECTURE}', 'plainsh-status')));
+
+// The next release: a version that the registry does not have, of a
+// package that it has, is published. The same package, its version one
+// patch on.
+const next = path.join(workDir, 'next');
+fs.mkdirSync(next);
+childProcess.execFileSync('tar', ['-xzf', tarball, '-C', next]);
+const [major, minor, patch] = manifest.version.split('.').map(Number);
+const nextVersion = `${major}.${minor}.${patch + 1}`;
+fs.writeFileSync(path.join(next, 'package', 'package.json'), JSON.stringify({ ...manifest, version: nextVersion }, null, 2));
+const nextTarball = path.join(workDir, `plainsh-${nextVersion}.tgz`);
+childProcess.execFileSync('tar', ['-czf', nextTarball, '-C', next, 'package']);
+const later = publish(nextTarball);
+const laterViewed = run('npm', ['view', `${manifest.name}@${nextVersion}`, 'version']);
+check(`the step publishes ${manifest.name}@${nextVersion}, a version that the registry lacks of a package that it has`,
+  later.status === 0 && later.said.includes(`publishing ${manifest.name}@${nextVersion}`) &&
+  laterViewed.said.trim() === nextVersion, `${later.said}\n${laterViewed.said}`);
+
 console.log(`${failures.length} failed`);
 process.exitCode = failures.length ? 1 : 0;
