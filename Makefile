@@ -13,9 +13,7 @@ JOBS ?= $(shell nproc)
 # tests are many, and the longest chain of them is the whole run's.
 TEST_JOBS ?= $(shell n=$$(nproc); echo $$((n > 8 ? n : 8)))
 
-PRESETS = host sanitize win32 win32-clang x64 x64-clang
-
-.PHONY: build test hosts demo fuzz dist bundle bench clean $(PRESETS:%=test-%) \
+.PHONY: build test hosts demo fuzz dist bundle bench clean \
   build-x86 build-arm64 build-x86-packages test-packages
 
 # Without the tests, so without their host programs or a registry: the
@@ -54,29 +52,31 @@ hosts: test-packages
 	@scripts/env/fetch-hosts.sh
 
 # The presets run side by side, each printing its output when it is done;
-# `make test-PRESET` runs one. Their builds share make's job slots. Only
-# the presets whose lanes this machine can run are run (scripts/lanes.sh),
-# and the last lines say which lanes did not run and which tests were run
-# again after Wine failed to start a program. PLAINSH_PRESETS="win32 x64"
-# runs only those of them (CI's jobs share the presets out so).
+# `make test-PRESET` runs one. Their builds share make's job slots. The
+# presets and the lanes that each needs are tests/matrix.json's; which
+# lanes this machine can run is decided once, first (scripts/lanes.sh
+# decide, into build/plainsh-lanes.txt), and the presets' configure and
+# the last lines read that decision: only the presets whose lanes run are
+# run, and the last lines say which lanes did not run and which tests were
+# run again after Wine failed to start a program. PLAINSH_PRESETS="win32
+# x64" runs only those of them (CI's jobs share the presets out so).
+LANES_FILE = $(CURDIR)/build/plainsh-lanes.txt
 test: test-packages
 	-@scripts/env/fetch-hosts.sh
-	+@presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets) || exit 1; status=0; \
-	[ -z "$$presets" ] || $(MAKE) --no-print-directory -k -j$(JOBS) --output-sync=target \
-	  PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \
-	PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh report $$presets || status=1; \
+	+@scripts/lanes.sh decide $(LANES_FILE) && \
+	presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets $(LANES_FILE)) || exit 1; status=0; \
+	[ -z "$$presets" ] || PLAINSH_LANES=$(LANES_FILE) $(MAKE) --no-print-directory -k -j$(JOBS) \
+	  --output-sync=target PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \
+	PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh report $(LANES_FILE) $$presets || status=1; \
 	exit $$status
 
-$(PRESETS:%=test-%): test-%: test-packages
+# A preset's tree, built and tested, and then the Wine servers of its
+# prefixes ended.
+test-%: test-packages
 	cmake --preset $*
 	+cmake --build --preset $*
 	ctest --preset $* --parallel $(TEST_JOBS)
-	-for windows in wine8-win32:wineprefix wine8-win64:wineprefix64 wine10:wineprefix64-wine10; do \
-	  prefix=$(CURDIR)/build/$*/$${windows#*:}; \
-	  [ ! -e $$prefix/.plainsh-prefix ] || \
-	    PLAINSH_WINE_ROOT=$$(sed -n 's/^PLAINSH_WINE10_ROOT:PATH=//p' build/$*/CMakeCache.txt) \
-	    scripts/env/wine.sh $${windows%%:*} $$prefix wineserver -k 2>/dev/null; \
-	done; true
+	-scripts/env/wine.sh --stop build/$*
 
 # What it prints is the demo: the build's own output only if it fails.
 demo:

@@ -10,7 +10,7 @@ check_workflows.py SOURCE LINTER WINE PREFIX WORK NAME... BUNDLE
 - CI runs on pushes to main and on pull requests; a later push cancels a
   pull request's run, and no other: a run of main is a group of its own.
 - The Linux jobs run the README's commands, `make test` with the presets
-  of their matrix (every preset of the Makefile, each once), and in one of
+  of their matrix (every preset of tests/matrix.json, each once), and in one of
   them `make dist` and `make bundle`; git is told the checkout is safe
   before make test; the host programs and the Wine roots are cached under
   keys that hash every file that pins a host program or makes a root; a
@@ -125,14 +125,34 @@ PINNING_FILES = ["tests/matrix.json", "tests/registry/package-lock.json",
 
 ROOT_MAKERS = ["scripts/env/roots.sh", "scripts/env/wine10-root.sh",
                "scripts/env/wine-arm64-root.sh"]
-ROOTS = ["~/.cache/plainsh/wine10", "~/.cache/plainsh/wine-arm64", "~/.cache/plainsh/wine-arm64.qemu"]
+
+
+def matrix(source):
+    with open(source / "tests" / "matrix.json", encoding="utf-8") as f:
+        return json.load(f)
+
+
+def roots(source):
+    """The Wine roots in the cache, tests/matrix.json's, with arm64 Wine's
+    qemu beside its root."""
+    wines = matrix(source)["wines"]
+    folders = [wine["root"] for wine in wines.values() if wine["root"]]
+    folders.append(wines["arm64"]["root"] + ".qemu")
+    return [f"~/.cache/plainsh/{folder}" for folder in folders]
+
+
+def uploaded_by(name, patterns):
+    """Whether an upload of PATTERNS takes NAME: one of them matches it, and
+    no exclusion (!PATTERN) does."""
+    return any(fnmatch.fnmatch(name, pattern) for pattern in patterns if not pattern.startswith("!")) \
+        and not any(fnmatch.fnmatch(name, pattern[1:]) for pattern in patterns if pattern.startswith("!"))
 
 
 def check_cache(source, steps):
     problems = []
     caches = [step for step in steps if str(step.get("uses", "")).startswith("actions/cache@")]
     wanted = [("hosts", ["~/.cache/plainsh/hosts"], PINNING_FILES),
-              ("roots", ROOTS, ROOT_MAKERS)]
+              ("roots", roots(source), ROOT_MAKERS)]
     for what, paths, files in wanted:
         found = [step for step in caches
                  if sorted(str(step.get("with", {}).get("path", "")).split()) == sorted(paths)]
@@ -159,11 +179,11 @@ def check_linux(source, job, names, bundle_name):
     if job.get("container", {}).get("image") != "debian:12":
         problems.append("the Linux job is not in Debian 12")
     # The presets, each in one job of the matrix, all of them in all.
-    presets = re.search(r"^PRESETS = (.*)$", makefile, re.M)[1].split()
+    presets = list(matrix(source)["presets"])
     include = job.get("strategy", {}).get("matrix", {}).get("include", [])
     shared = [preset for leg in include for preset in str(leg.get("presets", "")).split()]
     if sorted(shared) != sorted(presets):
-        problems.append(f"the Linux jobs' presets are {shared}, not the Makefile's {presets}")
+        problems.append(f"the Linux jobs' presets are {shared}, not tests/matrix.json's {presets}")
     if [leg.get("release") for leg in include].count(True) != 1:
         problems.append("not one Linux job writes the release")
     test_steps = [index for index, step in enumerate(steps)
@@ -197,13 +217,13 @@ def check_linux(source, job, names, bundle_name):
     bundle = uploaded.get("test-bundle", [])
     written = [f"dist/{name}" for name in names + ["SHA256SUMS"]]
     for name in written:
-        if not any(fnmatch.fnmatch(name, pattern) for pattern in release):
+        if not uploaded_by(name, release):
             problems.append(f"{name} is not uploaded with the release")
     for pattern in release:
-        if not any(fnmatch.fnmatch(name, pattern) for name in written):
+        if not pattern.startswith("!") and not any(fnmatch.fnmatch(name, pattern) for name in written):
             problems.append(f"the release's {pattern} names nothing that make dist writes")
     if len(bundle) != 1 or not fnmatch.fnmatch(bundle_name, bundle[0]) or \
-            any(fnmatch.fnmatch(bundle_name, pattern) for pattern in release):
+            uploaded_by(bundle_name, release):
         problems.append(f"the test bundle's upload is {bundle}, the release's {release}")
     return problems
 
@@ -293,7 +313,7 @@ RELEASE_FAULTS = ("tag", "id-token", "contents", "file", "actions", "order")
 CI_FAULTS = ("safe-directory", "require", "cache-key", "cancel")
 
 
-def spoil(what, workflow):
+def spoil(what, workflow, source):
     if what in CI_FAULTS:
         linux, windows = workflow["jobs"]["linux"], workflow["jobs"]["windows"]
         if what == "safe-directory":
@@ -323,8 +343,11 @@ def spoil(what, workflow):
         public = next(i for i, step in enumerate(steps) if "github.py publish" in step.get("run", ""))
         steps[npm], steps[public] = steps[public], steps[npm]
     elif what == "file":
+        # Every zip but the last platform's, each by name.
+        zips = [f"dist/plainsh-*-{entry['zip']}*.zip" for entry in matrix(source)["platforms"][:-1]]
         for step in steps_of(publish):
-            step["run"] = step.get("run", "").replace("dist/plainsh-*-win64-arm64*.zip", "")
+            step["run"] = step.get("run", "").replace(
+                "dist/plainsh-*.zip", " ".join(zips + ["dist/plainsh-*-tests.zip"]))
     else:
         sys.exit(f"no such fault: {what}")
 
@@ -440,7 +463,7 @@ def main():
     ci_workflow = yaml.safe_load((source / ".github" / "workflows" / "ci.yml").read_text())
     jobs = ci_workflow["jobs"]
     if spoiled:
-        spoil(spoiled, ci_workflow if spoiled in CI_FAULTS else release_workflow)
+        spoil(spoiled, ci_workflow if spoiled in CI_FAULTS else release_workflow, source)
         problems = check_release(source, release_workflow, names, bundle_name)
         problems += check_triggers(ci_workflow)
         problems += check_linux(source, jobs["linux"], names, bundle_name)

@@ -70,8 +70,8 @@ endfunction()
 
 # The released images' platforms: PLAINSH_PLATFORMS, the images' names in
 # the file's order, and for each IMAGE PLAINSH_ZIP_IMAGE, the platform in
-# its zip's name, and PLAINSH_PACKAGE_FOLDER_IMAGE, its folder in the npm
-# package.
+# its zip's name, PLAINSH_PACKAGE_FOLDER_IMAGE, its folder in the npm
+# package, and PLAINSH_WINDOWS_IMAGE, the Windows its tests run on.
 set(PLAINSH_PLATFORMS)
 plainsh_matrix_indices(indices platforms)
 foreach(index IN LISTS indices)
@@ -79,4 +79,63 @@ foreach(index IN LISTS indices)
   list(APPEND PLAINSH_PLATFORMS ${image})
   string(JSON PLAINSH_ZIP_${image} GET "${PLAINSH_MATRIX}" platforms ${index} zip)
   string(JSON PLAINSH_PACKAGE_FOLDER_${image} GET "${PLAINSH_MATRIX}" platforms ${index} package)
+  string(JSON PLAINSH_WINDOWS_${image} GET "${PLAINSH_MATRIX}" platforms ${index} windows)
 endforeach()
+# plainsh_package_folders(FILE): the package's folders.json, each image's
+# folder by its name, which the package's images.js reads; and
+# PLAINSH_PACKAGE_IMAGE_FILES, those folders' programs as package.json's
+# files name them.
+function(plainsh_package_folders file)
+  # Written in the file's order, which string(JSON SET) would sort.
+  set(folders)
+  foreach(image IN LISTS PLAINSH_PLATFORMS)
+    list(APPEND folders "\"${image}\": \"${PLAINSH_PACKAGE_FOLDER_${image}}\"")
+  endforeach()
+  list(JOIN folders ", " folders)
+  file(CONFIGURE OUTPUT ${file} CONTENT "{ ${folders} }\n" @ONLY)
+endfunction()
+set(PLAINSH_PACKAGE_IMAGE_FILES)
+foreach(image IN LISTS PLAINSH_PLATFORMS)
+  foreach(program plainsh.exe plainsh-status.exe)
+    string(APPEND PLAINSH_PACKAGE_IMAGE_FILES
+           "\"${PLAINSH_PACKAGE_FOLDER_${image}}/${program}\", ")
+  endforeach()
+endforeach()
+
+# The Wines and the Windows that the tests run on: for each WINE,
+# PLAINSH_ROOT_FOLDER_WINE, its root's folder in plainsh's cache (empty for
+# the machine's own), and PLAINSH_WINE_PREFIXES, what the emulator takes:
+# each Windows with its prefix in this tree, WINDOWS=PREFIX with commas
+# between; PLAINSH_PREFIX_WINDOWS is one of them.
+plainsh_matrix_indices(indices wines)
+foreach(index IN LISTS indices)
+  string(JSON wine MEMBER "${PLAINSH_MATRIX}" wines ${index})
+  string(JSON PLAINSH_ROOT_FOLDER_${wine} GET "${PLAINSH_MATRIX}" wines ${wine} root)
+endforeach()
+set(PLAINSH_WINE_PREFIXES)
+plainsh_matrix_indices(indices windows)
+foreach(index IN LISTS indices)
+  string(JSON windows MEMBER "${PLAINSH_MATRIX}" windows ${index})
+  string(JSON folder GET "${PLAINSH_MATRIX}" windows ${windows} prefix)
+  set(PLAINSH_PREFIX_${windows} ${CMAKE_BINARY_DIR}/${folder})
+  string(APPEND PLAINSH_WINE_PREFIXES ",${windows}=${PLAINSH_PREFIX_${windows}}")
+endforeach()
+string(SUBSTRING "${PLAINSH_WINE_PREFIXES}" 1 -1 PLAINSH_WINE_PREFIXES)
+
+# The tree's preset (PLAINSH_PRESET, which CMakePresets.json sets): its
+# lanes of some tests, PLAINSH_TREE_LANES, which run where this machine
+# can run them. A tree of no preset of make test's has none.
+set(PLAINSH_TREE_LANES)
+if(PLAINSH_PRESET)
+  string(JSON lanes ERROR_VARIABLE none GET "${PLAINSH_MATRIX}" presets ${PLAINSH_PRESET} tree_lanes)
+  if(NOT none)
+    string(JSON count LENGTH "${lanes}")
+    if(count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(index RANGE ${last})
+        string(JSON lane GET "${lanes}" ${index})
+        list(APPEND PLAINSH_TREE_LANES ${lane})
+      endforeach()
+    endif()
+  endif()
+endif()

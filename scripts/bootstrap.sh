@@ -27,8 +27,9 @@ sets[build]="${sets[x86]} ${sets[arm64]}"
 # The archives need Python; the signed ones osslsigncode, and its test
 # openssl.
 sets[dist]="${sets[build]} python3 osslsigncode openssl"
-# Wine 8 for the i386 image in a 32-bit prefix.
-sets[demo]="${sets[x86]} wine wine32:i386"
+# Wine 8 for the i386 image in a 32-bit prefix, and Python, which reads
+# the prefix's facts from tests/matrix.json.
+sets[demo]="${sets[x86]} wine wine32:i386 python3"
 # Both x86 images under Wine, and the split and join timed natively.
 sets[bench]="${sets[demo]} wine64 g++ libbenchmark-dev"
 # The host tests and fuzz targets, built with clang and its fuzzer runtime.

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Which lanes of the tests this machine can run, found by trying what each
-# needs, and what make test says at its end:
-#   lanes.sh check LANE...   a line for each lane; status 0 if all run
-#   lanes.sh presets         the presets whose lanes run, of PLAINSH_PRESETS
-#   lanes.sh report PRESET...  make test's closing lines, after it ran PRESETs
-# The lanes: host (the native unit tests and static checks: the host
-# preset), sanitize (clang's sanitizers and libFuzzer: the sanitize preset),
-# wine8 (Debian 12's Wine: the win32, win32-clang, x64 and x64-clang
-# presets, which also need hosts: the pinned host programs in the cache, as
-# make hosts leaves them), wine10 (Debian 13's Wine 10 in its root: the GCC trees'
-# wine10.* tests) and arm64 (arm64 Wine through qemu-user: the i386 GCC
-# tree's arm64.* tests).
+# needs, decided once for a run, and what make test says at its end:
+#   lanes.sh decide FILE [LANE...]   tries each lane (all unless named) and
+#                                    writes the decision to FILE, a line a
+#                                    lane: "LANE: runs", or "LANE: not run:
+#                                    WHY; to run it: HOW"
+#   lanes.sh check LANE...           the same lines, on standard output;
+#                                    status 0 if all run
+#   lanes.sh presets FILE            the presets of PLAINSH_PRESETS whose
+#                                    lanes FILE says run
+#   lanes.sh report FILE PRESET...   make test's closing lines, after it
+#                                    ran PRESETs
+# make test decides first, and its presets' configure and its report read
+# that one FILE (CMakeLists.txt). The lanes and what each preset needs are
+# tests/matrix.json's; how to try each lane is here, as try_LANE: host (the
+# native unit tests and static checks), sanitize (clang's sanitizers and
+# libFuzzer), wine8 (Debian 12's Wine), hosts (the pinned host programs in
+# the cache, as make hosts leaves them), wine10 (Debian 13's Wine 10 in
+# its root) and arm64 (arm64 Wine in its root through qemu-user).
 #
 # A lane that cannot run is left out, and nothing else with it. With
 # CI=true or PLAINSH_ALL_LANES=1 every lane must run: `check` then exits
@@ -23,10 +30,13 @@ here=$(dirname "$(realpath "$0")")
 source_dir=$(dirname "$here")
 # shellcheck source=env/roots.sh
 . "$here/env/roots.sh"
+matrix() { "$here/env/matrix.py" "$@"; }
 
-LANES="host sanitize wine8 hosts wine10 arm64"
-wine10_root=${PLAINSH_WINE10_ROOT:-$(plainsh_cache)/wine10}
-arm64_root=${PLAINSH_WINE_ARM64_ROOT:-$(plainsh_cache)/wine-arm64}
+LANES=$(matrix lanes | tr '\n' ' ')
+declare -A root_folder=()
+while read -r wine folder; do root_folder[$wine]=$folder; done < <(matrix --table wines root)
+wine10_root=${PLAINSH_WINE10_ROOT:-$(plainsh_cache)/${root_folder[wine10]}}
+arm64_root=${PLAINSH_WINE_ARM64_ROOT:-$(plainsh_cache)/${root_folder[arm64]}}
 required=no
 if [ "${CI:-}" = true ] || [ "${PLAINSH_ALL_LANES:-}" = 1 ]; then
   required=yes
@@ -107,21 +117,22 @@ disabled() {
   [[ " ${no//,/ } " == *" $lane "* ]]
 }
 
-# What make test was asked to run, and what each preset needs: sets
-# `needs` to PRESET's lanes, and `lane` to the first of them that cannot
-# run here (empty if all run).
-asked=${PLAINSH_PRESETS:-host sanitize win32 win32-clang x64 x64-clang}
-preset_lanes() {
-  local one
-  case $1 in
-  host | sanitize) needs=$1 ;;
-  win32 | win32-clang | x64 | x64-clang) needs="wine8 hosts" ;;
-  *) echo "lanes.sh: no preset $1 (PLAINSH_PRESETS)" >&2; exit 2 ;;
-  esac
-  lane=
-  for one in $needs; do
-    check_lane "$one" >/dev/null || { lane=$one; return 0; }
-  done
+# Each preset's lanes, and its tree's own, from one read of the file.
+declare -A preset_needs=() preset_tree=()
+presets=
+while read -r preset needs tree; do
+  presets="$presets $preset"
+  preset_needs[$preset]=${needs//,/ }
+  preset_tree[$preset]=${tree//,/ }
+  [ "$tree" != - ] || preset_tree[$preset]=
+done < <(matrix --table presets lanes tree_lanes)
+# What make test was asked to run.
+asked=${PLAINSH_PRESETS:-$presets}
+known_preset() {
+  [ -n "${preset_needs[$1]:-}" ] || { echo "lanes.sh: no preset $1 (PLAINSH_PRESETS)" >&2; exit 2; }
+}
+known_lane() {
+  case " $LANES " in *" $1 "*) ;; *) echo "lanes.sh: no lane $1 ($LANES)" >&2; exit 2 ;; esac
 }
 
 # check_lane LANE: "runs", or why not and what would enable it.
@@ -146,63 +157,99 @@ check_lane() {
   return "${checked_status[$lane]}"
 }
 
+# decided FILE LANE: the decision's line for LANE, empty if FILE has none.
+decided() {
+  local line
+  while IFS= read -r line; do
+    case $line in "$2: "*) echo "$line"; return 0 ;; esac
+  done <"$1"
+}
+
+# first_left FILE PRESET: the first lane of PRESET's that FILE does not
+# let run, or nothing.
+first_left() {
+  local one
+  for one in ${preset_needs[$2]}; do
+    [ "$(decided "$1" "$one")" = "$one: runs" ] || { echo "$one"; return 0; }
+  done
+}
+
 case ${1:-} in
+decide)
+  [ $# -ge 2 ] || { echo "usage: lanes.sh decide FILE [LANE...]" >&2; exit 2; }
+  file=$2
+  shift 2
+  [ $# -gt 0 ] || set -- $LANES
+  for lane in "$@"; do known_lane "$lane"; done
+  mkdir -p "$(dirname "$file")"
+  for lane in "$@"; do
+    check_lane "$lane" || true
+  done >"$file.part"
+  mv "$file.part" "$file"
+  ;;
 check)
   shift
   status=0
   for lane in "$@"; do
-    case " $LANES " in *" $lane "*) ;; *) echo "lanes.sh: no lane $lane ($LANES)" >&2; exit 2 ;; esac
+    known_lane "$lane"
     check_lane "$lane" || status=1
   done
   [ $status -eq 0 ] || [ $required = no ] || status=2
   exit $status
   ;;
 presets)
-  # Those of PLAINSH_PRESETS (all unless set) whose lanes run here.
+  # Those of PLAINSH_PRESETS (all unless set) whose lanes run.
   for preset in $asked; do
-    preset_lanes "$preset"
-    [ -n "$lane" ] || echo "$preset"
+    known_preset "$preset"
+    [ -n "$(first_left "$2" "$preset")" ] || echo "$preset"
   done | tr '\n' ' '
   ;;
 report)
   # What make test ran: the presets given here, of those it was asked for
   # (PLAINSH_PRESETS, all unless set). A preset asked for and not run is
-  # its lane's, named with what went with it; a lane that a tree's
-  # configure left out is read from the tree's plainsh-lanes.txt. Trees of
-  # presets not run this time are not looked at.
-  shift
+  # its lane's, named with what went with it; a preset run whose own lanes
+  # did not run, with its tests that were left out.
+  file=$2
+  shift 2
   ran=" $* "
   status=0
   declare -A left_presets=()
+  order=
   for preset in $asked; do
+    known_preset "$preset"
     [[ $ran == *" $preset "* ]] && continue
-    preset_lanes "$preset"
+    lane=$(first_left "$file" "$preset")
+    needs=${preset_needs[$preset]}
     [ -n "$lane" ] || lane=${needs%% *}
+    [ -n "${left_presets[$lane]:-}" ] || order="$order $lane"
     left_presets[$lane]="${left_presets[$lane]:-}${left_presets[$lane]:+, }$preset"
   done
-  for lane in host sanitize wine8 hosts; do
-    [ -n "${left_presets[$lane]:-}" ] || continue
-    line=$(check_lane "$lane") || true
+  for lane in $order; do
+    line=$(decided "$file" "$lane")
     case $line in
-    *": runs") line="$lane: not run: make test did not run its presets" ;;
+    "" | *": runs") line="$lane: not run: make test did not run its presets" ;;
     esac
     echo "make test: lane $line (the presets ${left_presets[$lane]})"
-    if [ $lane = wine8 ] || [ $lane = hosts ]; then
-      echo "make test: with lane $lane, their trees' wine10.*, arm64.* and bundle.* tests were not run"
+    tests=
+    for preset in ${left_presets[$lane]//,/}; do
+      for one in ${preset_tree[$preset]}; do
+        [[ "$tests, " == *" $one.*, "* ]] || tests="$tests${tests:+,} $one.*"
+      done
+    done
+    if [ -n "$tests" ]; then
+      echo "make test: with lane $lane, none of their trees' tests were run, their lanes'$tests among them"
     fi
     [ $required = no ] || status=1
   done
   for preset in "$@"; do
-    lanes=$source_dir/build/$preset/plainsh-lanes.txt
-    [ -e "$lanes" ] || continue
-    while IFS= read -r line; do
-      case $line in
-      *": not run: "*)
-        echo "make test: lane $line (the preset $preset: its ${line%%:*}.* tests)"
-        [ $required = no ] || status=1
-        ;;
-      esac
-    done <"$lanes"
+    known_preset "$preset"
+    for lane in ${preset_tree[$preset]}; do
+      line=$(decided "$file" "$lane")
+      [ "$line" != "$lane: runs" ] || continue
+      [ -n "$line" ] || line="$lane: not run: it was not decided"
+      echo "make test: lane $line (the preset $preset: its $lane.* tests)"
+      [ $required = no ] || status=1
+    done
   done
   [ $status -eq 0 ] || echo "make test: with CI=true or PLAINSH_ALL_LANES=1 every lane must run"
   # Every test that was run again, and why: the tests print "plainsh-retry:
@@ -227,7 +274,7 @@ report)
   exit $status
   ;;
 *)
-  echo "usage: lanes.sh check LANE... | presets | report" >&2
+  echo "usage: lanes.sh decide FILE [LANE...] | check LANE... | presets FILE | report FILE PRESET..." >&2
   exit 2
   ;;
 esac

@@ -3,9 +3,10 @@
 // and how the package chooses between them.
 const path = require('node:path');
 
-// Each image's folder in the package, named as PROCESSOR_ARCHITECTURE
-// names its Windows.
-const FOLDERS = { i386: 'x86', x64: 'AMD64', arm64: 'ARM64' };
+// Each image's folder in the package, by the image's name (i386, x64,
+// arm64), named as PROCESSOR_ARCHITECTURE names its Windows: the build
+// writes folders.json from its table of platforms.
+const FOLDERS = require('./folders.json');
 
 function imagesOf(program) {
   return Object.freeze(Object.fromEntries(Object.entries(FOLDERS).map(

@@ -1,39 +1,37 @@
 #!/usr/bin/env bash
 # CTest's emulator for the Windows programs, and the tests' way to run one:
-#   wine-run.sh [--tree WINDOWS] [--root ROOT] [--binds FOLDERS] PREFIX
-#               PROGRAM ARGS...
-# runs one program under Wine (wine.sh) in the build's own prefix: PREFIX
-# for Wine 8's 32-bit Windows, PREFIX64 for its 64-bit one, and
-# PREFIX64-wine10 for Wine 10 in ROOT, whose programs see FOLDERS (colons
-# between). Which Windows is the test's: PLAINSH_WINDOWS (wine8-win32,
-# wine8-win64 or wine10), which a test sets for its lane, else the tree's
-# (--tree, wine8-win32 unless given). PLAINSH_WINE_LOCALE, a test's own
-# locale, sets the ANSI code page (ja_JP.UTF-8 for 932); the caller's
-# locale never does.
+#   wine-run.sh [--tree WINDOWS] [--root ROOT] [--binds FOLDERS]
+#               --prefixes WINDOWS=PREFIX,... PROGRAM ARGS...
+# runs one program under Wine (wine.sh) in the build's own prefix of the
+# test's Windows, one of --prefixes (the tree's, as tests/matrix.json
+# names their folders); Wine 10's and arm64 Wine's are in ROOT, whose
+# programs see FOLDERS (colons between). Which Windows is the test's:
+# PLAINSH_WINDOWS, which a test sets for its lane, else the tree's (--tree).
+# PLAINSH_WINE_LOCALE, a test's own locale, sets the ANSI code page
+# (ja_JP.UTF-8 for 932); the caller's locale never does.
 #
 # Wine's service processes start with a server's first program and outlive
 # it, holding whatever output they inherited. So the program writes to files,
 # copied out once it has ended, and CTest's pipes never reach Wine.
 set -u
-tree=wine8-win32 root='' binds=''
+tree='' root='' binds='' prefixes=''
 while [ $# -ge 2 ]; do
   case $1 in
   --tree) tree=$2 ;;
   --root) root=$2 ;;
   --binds) binds=$2 ;;
+  --prefixes) prefixes=,$2, ;;
   *) break ;;
   esac
   shift 2
 done
-prefix=$1
-shift
 windows=${PLAINSH_WINDOWS:-$tree}
-case $windows in
-wine8-win32) ;;
-wine8-win64) prefix=${prefix}64 ;;
-wine10) prefix=${prefix}64-wine10 ;;
-*) echo "wine-run.sh: PLAINSH_WINDOWS must be wine8-win32, wine8-win64 or wine10" >&2; exit 2 ;;
-esac
+prefix=${prefixes#*,"$windows"=}
+if [ -z "$windows" ] || [ "$prefix" = "$prefixes" ]; then
+  echo "wine-run.sh: no prefix of the Windows \"$windows\" (PLAINSH_WINDOWS or --tree) in --prefixes" >&2
+  exit 2
+fi
+prefix=${prefix%%,*}
 locale=()
 [ -z "${PLAINSH_WINE_LOCALE:-}" ] || locale=(LC_ALL="$PLAINSH_WINE_LOCALE")
 export PLAINSH_WINE_ROOT=$root PLAINSH_WINE_BINDS=$binds

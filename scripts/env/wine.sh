@@ -2,15 +2,19 @@
 # The one way into Wine, for the tests, their emulator, the bundle's proofs,
 # the arm64 driver, the demo and the benchmark:
 #   wine.sh WINDOWS PREFIX [NAME=VALUE...] [COMMAND ARGS...]
-# WINDOWS is the Wine and the kind of Windows:
-#   wine8-win32, wine8-win64  Debian 12's Wine 8 (wine8.sh), 32-bit or 64-bit
-#   wine10                    Debian 13's Wine 10 in its root, 64-bit
-#   arm64                     arm64 Wine in its root through qemu-user, 64-bit
+#   wine.sh --stop FOLDER     ends the Wine server of each prefix in FOLDER
+# WINDOWS is a Windows of tests/matrix.json's "windows": its Wine and its
+# kind of Windows (WINEARCH). The Wines are run each its own way:
+#   wine8   Debian 12's Wine 8, the machine's own (wine8.sh)
+#   wine10  Debian 13's Wine 10 in its root (root-run.sh)
+#   arm64   arm64 Wine in its root through qemu-user (arm64-run.sh)
 # The root of wine10 and arm64 is PLAINSH_WINE_ROOT, which only they read.
 # PREFIX, a Wine prefix of the caller's, is made first if it is not there
 # (under a lock, so that programs started side by side wait for the first);
 # without a COMMAND that is all. The COMMAND (`wine PROGRAM ...`,
-# `wineserver -k`) then runs in that Wine with WINEPREFIX=PREFIX.
+# `wineserver -k`) then runs in that Wine with WINEPREFIX=PREFIX. A made
+# prefix's stamp keeps its Windows, Wine, WINEARCH and root, so that a start
+# does not read the file again, and --stop finds each prefix's Wine.
 #
 # Wine hands its whole environment to every Windows program, and takes its
 # ANSI code page from the locale: the command gets a short, written one and
@@ -25,26 +29,42 @@ set -u
 shopt -s extglob
 here=$(dirname "$(realpath "$0")")
 usage() {
-  echo "usage: wine.sh wine8-win32|wine8-win64|wine10|arm64 PREFIX [NAME=VALUE...] [COMMAND ARGS...]" >&2
+  echo "usage: wine.sh WINDOWS PREFIX [NAME=VALUE...] [COMMAND ARGS...] | --stop FOLDER" >&2
+  echo "  WINDOWS: $("$here/matrix.py" windows | tr '\n' ' ')" >&2
   exit 2
 }
 [ $# -ge 2 ] || usage
+if [ "$1" = --stop ]; then
+  # A prefix whose server has ended already is left as it is.
+  for stamp in "$2"/*/.plainsh-prefix; do
+    [ -s "$stamp" ] || continue
+    read -r windows wine _ root <"$stamp"
+    # arm64-run.sh ends every process that it started, the server too.
+    [ "$wine" != arm64 ] || continue
+    PLAINSH_WINE_ROOT=$root "$0" "$windows" "${stamp%/*}" wineserver -k 2>/dev/null
+  done
+  exit 0
+fi
 windows=$1
 prefix=$2
 shift 2
-root=
-case $windows in
-wine8-win32) arch=win32 ;;
-wine8-win64) arch=win64 ;;
-wine10 | arm64)
-  arch=win64
-  root=${PLAINSH_WINE_ROOT:?wine.sh: $windows needs PLAINSH_WINE_ROOT, its root}
-  ;;
-*) usage ;;
-esac
 case $prefix in
 /*) ;;
 *) prefix=$PWD/$prefix ;;
+esac
+stamp=$prefix/.plainsh-prefix
+facts=
+[ ! -s "$stamp" ] || read -r facts <"$stamp"
+if [[ $facts == "$windows "* ]]; then
+  read -r _ wine arch _ <<<"$facts"
+else
+  wine=$("$here/matrix.py" windows "$windows" wine 2>/dev/null) &&
+    arch=$("$here/matrix.py" windows "$windows" arch) || usage
+fi
+root=
+case $wine in
+wine8) ;;
+*) root=${PLAINSH_WINE_ROOT:?wine.sh: $windows needs PLAINSH_WINE_ROOT, its root} ;;
 esac
 
 kept=(WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all
@@ -59,12 +79,13 @@ while [ $# -gt 0 ] && [[ $1 == [A-Za-z_]*([A-Za-z0-9_])=* ]]; do
 done
 
 # The runner of each Wine: the command after it runs in that Wine.
-case $windows in
-wine8-*) wine=("$here/wine8.sh") ;;
-wine10) wine=("$here/root-run.sh" "$root") ;;
-arm64) wine=("$here/arm64-run.sh" "$root.qemu" "$here/root-run.sh" "$root") ;;
+case $wine in
+wine8) runner=("$here/wine8.sh") ;;
+wine10) runner=("$here/root-run.sh" "$root") ;;
+arm64) runner=("$here/arm64-run.sh" "$root.qemu" "$here/root-run.sh" "$root") ;;
+*) echo "wine.sh: no way to run the Wine $wine" >&2; exit 2 ;;
 esac
-run() { env -i "${kept[@]}" "${wine[@]}" "$@"; }
+run() { env -i "${kept[@]}" "${runner[@]}" "$@"; }
 
 # Wine copies its PE modules into System32 and SysWOW64: over a gigabyte
 # for a 64-bit prefix, and a build has six prefixes, a proof one each. Each
@@ -103,7 +124,6 @@ link_modules() {
 # it ends, a few seconds after the last program; the whole making runs in
 # one start of the runner, as each start of arm64-run.sh ends every process
 # it started.
-stamp=$prefix/.plainsh-prefix
 if [ ! -e "$stamp" ]; then
   log=$prefix.log
   mkdir -p "$(dirname "$prefix")"
@@ -119,7 +139,7 @@ if [ ! -e "$stamp" ]; then
     fi
     run sh -c "wine wineboot && wine winecfg /v win10 && wineserver -w" \
       </dev/null >"$log" 2>&1 && [ -e "$prefix/system.reg" ] && link_modules &&
-      touch "$stamp"
+      echo "$windows $wine $arch $root" >"$stamp"
   ) 9>"$prefix.lock" || {
     tail -n 20 "$log" >&2
     echo "wine.sh: cannot create the $windows Wine prefix $prefix; its log is $log" >&2

@@ -15,9 +15,9 @@ host=$(cd "$3" && pwd)
 rounds=${4:-30}
 per_round=${5:-5}
 
-time_starts() {  # time_starts BUILD WINDOWS PREFIX TRIPLE
+time_starts() {  # time_starts BUILD WINDOWS TRIPLE
   local build=$1
-  local wine=("$here/../env/wine.sh" "$2" "$build/$3")
+  local wine=("$here/../env/wine.sh" "$2" "$build/$("$here/../env/matrix.py" windows "$2" prefix)")
   "${wine[@]}"
   # A persistent server, so that no start pays for bringing Wine up. The one
   # that created the prefix, or that ran the tests, may still be ending, and
@@ -33,14 +33,14 @@ time_starts() {  # time_starts BUILD WINDOWS PREFIX TRIPLE
   echo
   for program in plainsh plainsh-status; do
     echo "size of $program.exe: $(stat -c %s "$build/$program.exe") bytes"
-    echo "imports: $("$4-objdump" -p "$build/$program.exe" |
+    echo "imports: $("$3-objdump" -p "$build/$program.exe" |
       awk '/DLL Name:/ { dll = $3 } /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z]/ { print dll "!" $3 }' |
       paste -sd ' ')"
   done
   echo
 }
-time_starts "$win32" wine8-win32 wineprefix i686-w64-mingw32
-time_starts "$x64" wine8-win64 wineprefix64 x86_64-w64-mingw32
+time_starts "$win32" wine8-win32 i686-w64-mingw32
+time_starts "$x64" wine8-win64 x86_64-w64-mingw32
 
 echo "## Split and join on the host (time_per_byte in seconds)"
 echo

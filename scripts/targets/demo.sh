@@ -8,8 +8,9 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd) || exit 1
-wine=("$here/../env/wine.sh" wine8-win32 "$build/wineprefix")
-[ -e "$build/wineprefix/system.reg" ] ||
+prefix=$build/$("$here/../env/matrix.py" windows wine8-win32 prefix) || exit 1
+wine=("$here/../env/wine.sh" wine8-win32 "$prefix")
+[ -e "$prefix/system.reg" ] ||
   echo "(creating the Wine prefix once: a few seconds)"
 "${wine[@]}" || exit 1
 

@@ -27,7 +27,7 @@ def files(docs):
     pages = sorted(f"docs/{name}" for name in os.listdir(docs) if name.endswith(".md"))
     return (["package.json", "README.md"] + pages +
             ["LICENSE", "index.js", "index.d.ts", "status.js", "status.d.ts",
-             "images.js", "images.d.ts"] + SCRIPTS + PROGRAMS + UNSET_SCRIPTS +
+             "images.js", "images.d.ts", "folders.json"] + SCRIPTS + PROGRAMS + UNSET_SCRIPTS +
             [f"{folder}/{program}" for folder in FOLDERS for program in PROGRAMS])
 
 
@@ -38,7 +38,12 @@ UNSET_SCRIPTS = [f"${{PROCESSOR_ARCHITECTURE}}/{script}" for script in SCRIPTS]
 
 
 PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
-FOLDERS = ["x86", "AMD64", "ARM64"]
+# Each image's folder, as tests/matrix.json's platforms name it, in their
+# order: i386, x64, arm64.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "matrix.json"),
+          encoding="utf-8") as _matrix:
+    PLATFORMS = json.load(_matrix)["platforms"]
+FOLDERS = [platform["package"] for platform in PLATFORMS]
 
 
 FORBIDDEN = ["dependencies", "devDependencies", "peerDependencies",
@@ -84,6 +89,9 @@ def main(tarball, version, i386, x64, arm64, docs):
             name = program if folder == "." else f"{folder}/{program}"
             with open(path, "rb") as f:
                 check(f"{name} is {path}", contents.get(name) == f.read())
+    folders = {platform["image"]: platform["package"] for platform in PLATFORMS}
+    check(f"folders.json names each image's folder: {contents.get('folders.json')!r}",
+          json.loads(contents.get("folders.json", b"{}")) == folders)
     for script in SCRIPTS + UNSET_SCRIPTS:
         check(f"{script} is an sh script", contents.get(script, b"").startswith(b"#!/bin/sh\n"))
     for name in SCRIPTS + UNSET_SCRIPTS + PROGRAMS:

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# make test's closing lines, from what the trees' configure wrote down:
-# check_report.sh SOURCE WORK. In WORK, a copy of the scripts beside
-# trees of its own: the win32 tree left the arm64 lane out and ran one test
+# make test's decision and closing lines: check_report.sh SOURCE WORK. In
+# WORK, a copy of the scripts beside trees of their own, and a decision
+# that leaves wine8 and arm64 out: the win32 tree ran, with one test run
 # again twice and another once, the x64 tree is from an earlier run, and
-# the x64 preset was asked for and not run (its lane named out). And the
-# host programs' lane, with an empty cache.
+# the x64 preset was asked for and not run. Then the decision itself, with
+# a lane named out, and the host programs' lane, with an empty cache.
 set -u
 source=$(realpath "$1")
 work=$2
@@ -16,8 +16,10 @@ mkdir -p "$work/build/win32/Testing/Temporary" "$work/build/x64/Testing/Temporar
 cp -r "$source/scripts" "$work/"
 mkdir -p "$work/tests"
 cp "$source/tests/matrix.json" "$work/tests/"
-printf '%s\n' "wine10: runs" "arm64: not run: no root here; to run it: make one" \
-  >"$work/build/win32/plainsh-lanes.txt"
+decision=$work/build/plainsh-lanes.txt
+printf '%s\n' "host: runs" "sanitize: runs" \
+  "wine8: not run: no Wine here; to run it: install it" "hosts: runs" "wine10: runs" \
+  "arm64: not run: no root here; to run it: make one" >"$decision"
 cat >"$work/build/win32/Testing/Temporary/LastTest.log" <<'LOG'
 1/3 Testing: hosts.npm.Twice
 plainsh-retry: Wine's launcher said "ShellExecuteEx failed: Internal error"
@@ -29,24 +31,37 @@ LOG
 printf '%s\n' "1/1 Testing: x64.Stale" "plainsh-retry: old" \
   >"$work/build/x64/Testing/Temporary/LastTest.log"
 
-said=$(PLAINSH_PRESETS="win32 x64" PLAINSH_NO_LANES=wine8 CI='' "$work/scripts/lanes.sh" report win32)
+said=$(PLAINSH_PRESETS="win32 x64" CI='' "$work/scripts/lanes.sh" report "$decision" win32)
 status=$?
 for want in \
-  "make test: lane wine8: not run: PLAINSH_NO_LANES names it; to run it: leave it out of PLAINSH_NO_LANES (the presets x64)" \
-  "make test: with lane wine8, their trees' wine10.*, arm64.* and bundle.* tests were not run" \
+  "make test: lane wine8: not run: no Wine here; to run it: install it (the presets x64)" \
+  "make test: with lane wine8, none of their trees' tests were run, their lanes' wine10.* among them" \
   "make test: lane arm64: not run: no root here; to run it: make one (the preset win32: its arm64.* tests)" \
   "make test: run again, as Wine failed to start a program: win32 hosts.npm.Twice, 2 times (first: Wine's launcher said \"ShellExecuteEx failed: Internal error\")" \
   "make test: run again, as Wine failed to start a program: win32 win32.Once, 1 time (first: CreateProcess failed with 1359)"; do
   grep -qxF -- "$want" <<<"$said" || fail "no line: $want"
 done
-for unwanted in "lane wine10" x64.Stale win32.Never; do
+for unwanted in "lane wine10" "lane host" x64.Stale win32.Never; do
   ! grep -q "$unwanted" <<<"$said" || fail "a line names $unwanted: $said"
 done
 [ $status -eq 0 ] || fail "without CI=true the report ended with $status"
-PLAINSH_PRESETS="win32 x64" PLAINSH_NO_LANES=wine8 CI=true "$work/scripts/lanes.sh" report win32 >/dev/null
+PLAINSH_PRESETS="win32 x64" CI=true "$work/scripts/lanes.sh" report "$decision" win32 >/dev/null
 [ $? -eq 1 ] || fail "with CI=true a lane left out does not fail the report"
-PLAINSH_PRESETS=win32 CI=true "$work/scripts/lanes.sh" report >/dev/null
+PLAINSH_PRESETS=host CI=true "$work/scripts/lanes.sh" report "$decision" >/dev/null
 [ $? -eq 1 ] || fail "with CI=true a preset not run does not fail the report"
+PLAINSH_PRESETS=host CI=true "$work/scripts/lanes.sh" report "$decision" host >/dev/null
+[ $? -eq 0 ] || fail "with CI=true a run of every lane it needs fails the report"
+presets=$(PLAINSH_PRESETS="host win32 x64-clang" "$work/scripts/lanes.sh" presets "$decision")
+[ "$presets" = "host " ] || fail "with wine8 left out the presets are '$presets'"
+# The decision: only the lanes asked for, each tried once, a lane named
+# out as if it could not run.
+PLAINSH_NO_LANES="sanitize,arm64" "$work/scripts/lanes.sh" decide "$work/decided.txt" arm64 sanitize
+printf -v want '%s\n' \
+  "arm64: not run: PLAINSH_NO_LANES names it; to run it: leave it out of PLAINSH_NO_LANES" \
+  "sanitize: not run: PLAINSH_NO_LANES names it; to run it: leave it out of PLAINSH_NO_LANES"
+[ "$(cat "$work/decided.txt")"$'\n' = "$want" ] || fail "the decision is: $(cat "$work/decided.txt")"
+"$work/scripts/lanes.sh" decide "$work/decided.txt" wine11 2>/dev/null
+[ $? -eq 2 ] || fail "a lane that tests/matrix.json does not name is decided"
 # With an empty cache, as where make hosts could not reach the registry:
 # the host programs' lane is named, with the Windows presets, instead of
 # their configure failing.
@@ -56,7 +71,8 @@ case $lane in
 "hosts: not run: the host programs' cache lacks "[0-9]*" of them; to run it: make hosts"*) ;;
 *) fail "offline with an empty cache the hosts lane says: $lane" ;;
 esac
-presets=$("${offline[@]}" PLAINSH_PRESETS="host win32" "$source/scripts/lanes.sh" presets)
+"${offline[@]}" "$source/scripts/lanes.sh" decide "$work/offline.txt" host hosts
+presets=$(PLAINSH_PRESETS="host win32" "$source/scripts/lanes.sh" presets "$work/offline.txt")
 [ "$presets" = "host " ] || fail "offline with an empty cache the presets are '$presets'"
 [ $problems -eq 0 ] || { echo "$said"; exit 1; }
-echo "ok: the report names the lanes that the trees left out and counts each retry"
+echo "ok: the decision names each lane asked for, and the report the lanes left out and each retry"

@@ -1,6 +1,9 @@
 'use strict';
 // Which image the npm package gives, for what each kind of process on each
-// kind of Windows is told: node choice_test.js PACKAGE_SOURCES
+// kind of Windows is told: node choice_test.js PACKAGE_SOURCES FOLDERS_JSON
+// The package's modules (PACKAGE_SOURCES, release/npm) are run from a
+// folder of their own with the folders.json that the build writes, as the
+// package holds them.
 // The variables are those that Windows sets (and that Wine sets alike):
 // PROCESSOR_ARCHITECTURE is the process's own architecture,
 // PROCESSOR_ARCHITEW6432 the system's for a 32-bit process under WoW64, and
@@ -10,7 +13,14 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const path = require('node:path');
 
-const sources = process.argv[2];
+const fs = require('node:fs');
+const os = require('node:os');
+const sources = fs.mkdtempSync(path.join(os.tmpdir(), 'plainsh-package-'));
+process.on('exit', () => fs.rmSync(sources, { recursive: true, force: true }));
+for (const name of fs.readdirSync(process.argv[2]).filter((name) => name.endsWith('.js'))) {
+  fs.copyFileSync(path.join(process.argv[2], name), path.join(sources, name));
+}
+fs.copyFileSync(process.argv[3], path.join(sources, 'folders.json'));
 const { images, statusImages, shellFor, systemArchitecture, windowsIsX64 } =
   require(path.join(sources, 'images.js'));
 
@@ -73,7 +83,7 @@ console.log(`ok: require('plainsh') gives images.NAME, and require('plainsh/stat
 // Each image once, in the folder named as PROCESSOR_ARCHITECTURE names its
 // Windows: tests/matrix.json's platforms.
 const FOLDERS = Object.fromEntries(
-  JSON.parse(require('node:fs').readFileSync(path.join(__dirname, '..', 'matrix.json'), 'utf8')).platforms
+  JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'matrix.json'), 'utf8')).platforms
     .map(({ image, package: folder }) => [image, folder]));
 for (const [table, program] of [[images, 'plainsh.exe'], [statusImages, 'plainsh-status.exe']]) {
   assert.deepEqual(Object.keys(table), ['i386', 'x64', 'arm64']);
