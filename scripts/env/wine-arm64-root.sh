@@ -15,7 +15,7 @@ here=$(dirname "$(realpath "$0")")
 # shellcheck source=roots.sh
 . "$here/roots.sh"
 
-root=${1:-$(plainsh_cache)/wine-arm64}
+root=${1:-$(plainsh_cache)/$("$here/matrix.py" wines arm64 root)}
 suite=trixie
 include=wine,wine64
 stamp="$suite arm64 $include"

@@ -12,7 +12,7 @@ here=$(dirname "$(realpath "$0")")
 # shellcheck source=roots.sh
 . "$here/roots.sh"
 
-root=${1:-$(plainsh_cache)/wine10}
+root=${1:-$(plainsh_cache)/$("$here/matrix.py" wines wine10 root)}
 suite=trixie
 include=wine,wine32,wine64,ca-certificates
 stamp="$suite $include"
