@@ -352,20 +352,26 @@ def spoil(what, workflow, source):
         sys.exit(f"no such fault: {what}")
 
 
+def release_of(source):
+    """The release's number and its repository, as cmake/release.cmake
+    prints them."""
+    said = subprocess.run(["cmake", "-P", "cmake/release.cmake"], cwd=source, check=True,
+                          capture_output=True, text=True).stdout.split()
+    return said[0], said[1]
+
+
 def tag_step_says(source, step, tag):
     """The tag step run in SOURCE as the workflow would, for TAG: its status."""
     with open(os.devnull, "w") as nothing:
         env = {"PATH": "/usr/bin:/bin", "GITHUB_REF_NAME": tag, "GITHUB_ENV": os.devnull,
-               "GITHUB_REPOSITORY": re.search(r"^set\(PLAINSH_REPOSITORY (\S+)\)$",
-                                              (source / "CMakeLists.txt").read_text(), re.M)[1]}
+               "GITHUB_REPOSITORY": release_of(source)[1]}
         return subprocess.run(["bash", "-e", "-c", step["run"]], cwd=source, env=env,
                               stdout=nothing, stderr=nothing).returncode
 
 
 def check_release(source, workflow, names, bundle_name):
     problems = []
-    release = re.search(r"^set\(PLAINSH_RELEASE ([0-9.]+)\)$",
-                        (source / "CMakeLists.txt").read_text(), re.M)[1]
+    release = release_of(source)[0]
     # PyYAML reads the key `on` as True.
     triggers = workflow.get("on", workflow.get(True, {}))
     if set(triggers) != {"push"} or triggers["push"] != {"tags": ["v*"]}:
