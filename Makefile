@@ -63,7 +63,7 @@ hosts: test-packages
 LANES_FILE = $(CURDIR)/build/plainsh-lanes.txt
 test: test-packages
 	-@scripts/env/fetch-hosts.sh
-	+@scripts/lanes.sh decide $(LANES_FILE) && \
+	+@PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh decide $(LANES_FILE) && \
 	presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets $(LANES_FILE)) || exit 1; status=0; \
 	[ -z "$$presets" ] || PLAINSH_LANES=$(LANES_FILE) $(MAKE) --no-print-directory -k -j$(JOBS) \
 	  --output-sync=target PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Which lanes of the tests this machine can run, found by trying what each
 # needs, decided once for a run, and what make test says at its end:
-#   lanes.sh decide FILE [LANE...]   tries each lane (all unless named) and
-#                                    writes the decision to FILE, a line a
-#                                    lane: "LANE: runs", or "LANE: not run:
-#                                    WHY; to run it: HOW"
+#   lanes.sh decide FILE [LANE...]   tries each lane (unless named, those
+#                                    that PLAINSH_PRESETS's presets need)
+#                                    and writes the decision to FILE, a line
+#                                    a lane: "LANE: runs", or "LANE: not
+#                                    run: WHY; to run it: HOW"
 #   lanes.sh check LANE...           the same lines, on standard output;
 #                                    status 0 if all run
 #   lanes.sh presets FILE            the presets of PLAINSH_PRESETS whose
@@ -179,7 +180,16 @@ decide)
   [ $# -ge 2 ] || { echo "usage: lanes.sh decide FILE [LANE...]" >&2; exit 2; }
   file=$2
   shift 2
-  [ $# -gt 0 ] || set -- $LANES
+  if [ $# -eq 0 ]; then
+    # The lanes of the presets asked for, in the file's order.
+    for preset in $asked; do
+      known_preset "$preset"
+      needed="${needed:-} ${preset_needs[$preset]} ${preset_tree[$preset]}"
+    done
+    for lane in $LANES; do
+      [[ " ${needed:-} " != *" $lane "* ]] || set -- "$@" "$lane"
+    done
+  fi
   for lane in "$@"; do known_lane "$lane"; done
   mkdir -p "$(dirname "$file")"
   for lane in "$@"; do

@@ -60,6 +60,12 @@ printf -v want '%s\n' \
   "arm64: not run: PLAINSH_NO_LANES names it; to run it: leave it out of PLAINSH_NO_LANES" \
   "sanitize: not run: PLAINSH_NO_LANES names it; to run it: leave it out of PLAINSH_NO_LANES"
 [ "$(cat "$work/decided.txt")"$'\n' = "$want" ] || fail "the decision is: $(cat "$work/decided.txt")"
+# Unnamed, the lanes are those that the presets asked for need, in the
+# file's order: the x64 tree's wine10, and no arm64 or sanitize.
+PLAINSH_PRESETS="x64 host" PLAINSH_NO_LANES="host wine8 hosts wine10" \
+  "$work/scripts/lanes.sh" decide "$work/decided.txt"
+lanes=$(cut -d: -f1 "$work/decided.txt" | tr '\n' ' ')
+[ "$lanes" = "host wine8 hosts wine10 " ] || fail "for x64 and host the lanes decided are $lanes"
 "$work/scripts/lanes.sh" decide "$work/decided.txt" wine11 2>/dev/null
 [ $? -eq 2 ] || fail "a lane that tests/matrix.json does not name is decided"
 # With an empty cache, as where make hosts could not reach the registry:
