@@ -124,6 +124,22 @@ link_modules() {
 # it ends, a few seconds after the last program; the whole making runs in
 # one start of the runner, as each start of arm64-run.sh ends every process
 # it started.
+#
+# A wineboot costs seconds of CPU, a minute under qemu, and a run of make
+# test makes some twenty prefixes of four Windows. So each Windows is booted
+# once a source tree, into build/wine-templates/WINDOWS (PLAINSH_WINE_TEMPLATES,
+# empty for none), where nothing runs after its making, and each prefix of
+# it is a copy: a prefix holds no path of its own, only links relative to
+# itself, to Linux's root and to the home folder. A template made with
+# another root is not taken.
+facts="$windows $wine $arch $root"
+templates=${PLAINSH_WINE_TEMPLATES-$(dirname "$(dirname "$here")")/build/wine-templates}
+template=
+if [ ! -e "$stamp" ] && [ -n "$templates" ] && [ "$prefix" != "$templates/$windows" ]; then
+  template=$templates/$windows
+  "$0" "$windows" "$template" || exit 2
+  [ "$(cat "$template/.plainsh-prefix")" = "$facts" ] || template=
+fi
 if [ ! -e "$stamp" ]; then
   log=$prefix.log
   mkdir -p "$(dirname "$prefix")"
@@ -137,9 +153,17 @@ if [ ! -e "$stamp" ]; then
         { echo "$prefix is no Wine prefix" >"$log"; exit 1; }
       rm -rf "$prefix"
     fi
-    run sh -c "wine wineboot && wine winecfg /v win10 && wineserver -w" \
-      </dev/null >"$log" 2>&1 && [ -e "$prefix/system.reg" ] && link_modules &&
-      echo "$windows $wine $arch $root" >"$stamp"
+    if [ -n "$template" ]; then
+      # Copied whole before it takes the prefix's name.
+      rm -rf "$prefix.part"
+      cp -a "$template" "$prefix.part" >"$log" 2>&1 &&
+        rm -f "$prefix.part/.plainsh-prefix" && mv "$prefix.part" "$prefix" &&
+        echo "$facts" >"$stamp"
+    else
+      run sh -c "wine wineboot && wine winecfg /v win10 && wineserver -w" \
+        </dev/null >"$log" 2>&1 && [ -e "$prefix/system.reg" ] && link_modules &&
+        echo "$facts" >"$stamp"
+    fi
   ) 9>"$prefix.lock" || {
     tail -n 20 "$log" >&2
     echo "wine.sh: cannot create the $windows Wine prefix $prefix; its log is $log" >&2
