@@ -6,8 +6,8 @@ prove_bundle.py WINDOWS --source DIR --bundle ZIP --work DIR [--node EXE]
 
 WINDOWS is wine8-win32 or wine8-win64 (Debian 12's Wine 8), wine10 (Wine 10
 in its root, --root) or arm64 (arm64 Wine in its root, through qemu-user).
-A fresh prefix is made in WORK (a copy of WORK/template-WINDOWS, made
-once), its drive Z: (Linux's root) and every other drive but C: are
+A fresh prefix is made in WORK (wine.sh copies it from its Windows's one
+boot), its drive Z: (Linux's root) and every other drive but C: are
 removed, the bundle is unpacked on C:, node.exe (--node) is copied to
 C:\\node, which WINEPATH puts on PATH, and the runner is started
 alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
@@ -98,21 +98,19 @@ def wine_env(args):
 
 
 def make_prefix(args, prefix):
-    """A fresh prefix: a copy of one made once for this Windows, which the
-    proofs side by side share (wine.sh makes it under its lock, the others
-    waiting), its System32's modules links to Wine's."""
+    """A fresh prefix, which wine.sh makes as a copy of this Windows's one
+    boot (under its lock, the proofs side by side waiting for the first),
+    its System32's modules links to Wine's."""
     # A proof that was killed may have left its System32 immutable.
     if prefix.exists() and os.geteuid() == 0:
         subprocess.run(["chattr", "-R", "-i", str(prefix)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
-    template = args.work / f"template-{args.windows}"
-    status = subprocess.run(wine(args, template), env=wine_env(args),
+    status = subprocess.run(wine(args, prefix), env=wine_env(args),
                             stdin=subprocess.DEVNULL).returncode
     if status:
         sys.exit(f"FAILED: wine.sh gave {status}")
-    shutil.copytree(template, prefix, symlinks=True)
     # Drive Z: is Linux's root; the others are Wine's links to Linux's
     # devices and folders. Only C:, the prefix's own, stays.
     devices = prefix / "dosdevices"
