@@ -2,6 +2,15 @@
 # missing (scripts/bootstrap.sh TARGET, which holds the sets of packages),
 # then hands over to the CMake presets.
 
+# The project's own environment for everything that make starts, the build
+# and the tests: the caller's Node.js options, npm settings and locale are
+# none of theirs (cmake/environment.cmake does the same for a configure run
+# without make). NODE_OPTIONS can stop node before it starts, an
+# npm_config_* setting change what npm does, a locale what a program prints.
+unexport NODE_OPTIONS LANGUAGE $(filter npm_config_% NPM_CONFIG_%,$(.VARIABLES))
+export LANG := C.UTF-8
+export LC_ALL := C.UTF-8
+
 FUZZ_SECONDS ?= 60
 # make bench's rounds, and starts of each way a round.
 BENCH_ROUNDS ?= 30
