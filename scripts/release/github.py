@@ -11,7 +11,8 @@ github.py release TAG NOTES FILE...
     The release of the pushed tag TAG as a draft, with the text of the
     file NOTES, made where there is none, and each FILE among its assets:
     uploaded where it is missing, replaced where it differs. A release
-    that is public already is left as it is.
+    that is public already is left as it is. Two FILEs of one name stop
+    it before it asks anything.
 github.py publish TAG FILE...
     Makes the draft of TAG public once each FILE is among its assets.
 github.py bucket FILE BRANCH
@@ -120,7 +121,17 @@ def in_place(asset, path):
             and asset.get("digest") in (None, digest(path)))
 
 
+def named_once(files):
+    """Stops where two FILEs have one name: the second upload of a name is
+    refused (422, already_exists), and only a run again would pass."""
+    names = [os.path.basename(path) for path in files]
+    twice = sorted({name for name in names if names.count(name) > 1})
+    if twice:
+        stop(f"named more than once among the files: {' '.join(twice)}")
+
+
 def release(tag, notes, *files):
+    named_once(files)
     found = find_release(tag)
     if found and not found.get("draft"):
         print(f"the release {tag} is public already: left as it is")
@@ -151,6 +162,7 @@ def release(tag, notes, *files):
 
 
 def publish(tag, *files):
+    named_once(files)
     found = find_release(tag)
     if not found:
         stop(f"no release {tag}: run the release step first")

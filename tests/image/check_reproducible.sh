@@ -17,6 +17,9 @@ tree=$work/a-second-build-folder-with-a-longer-name
 log=$tree.log
 (
   cd "$source_dir"
+  # git's settings stay the user's: a checkout that is another user's, as
+  # CI's is, reads only where the user has told git that it is safe.
+  export GIT_CONFIG_GLOBAL=${GIT_CONFIG_GLOBAL:-$HOME/.gitconfig}
   export HOME=$work/empty-home XDG_CACHE_HOME=$work/empty-home/.cache
   export npm_config_registry=http://127.0.0.1:9/
   cmake --preset "$preset" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -53,11 +53,47 @@ function fail(why, log) {
   process.exitCode = 1;
 }
 
+// Starts verdaccio on a port that was free, and waits until it answers
+// there: its own log names the address once it listens, so that another
+// registry that took the same port meanwhile is never taken for it. One
+// that could not listen (the port taken) is started again on another.
+async function startServer(config, log) {
+  for (let tries = 1; ; tries++) {
+    const port = await freePort();
+    const url = `http://127.0.0.1:${port}/`;
+    const server = childProcess.spawn(process.execPath,
+      [path.join(verdaccio, 'node_modules', 'verdaccio', 'bin', 'verdaccio'), '--config', config,
+        '--listen', `127.0.0.1:${port}`],
+      { stdio: ['ignore', fs.openSync(log, 'w'), fs.openSync(log, 'a')] });
+    let exited = null;
+    server.on('exit', (code, signal) => { exited = signal || code; });
+    const started = Date.now();
+    for (;;) {
+      const said = fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '';
+      if (exited !== null) {
+        if (/EADDRINUSE/.test(said) && tries < 5) {
+          break;
+        }
+        throw Object.assign(new Error(`verdaccio ended with ${exited} before it answered on ${url}`), { log });
+      }
+      if (said.includes(url)) {
+        const ping = await request('GET', `${url}-/ping`).catch(() => null);
+        if (ping && ping.status === 200) {
+          return { server, url, port };
+        }
+      }
+      if (Date.now() - started > START_MS) {
+        server.kill();
+        throw Object.assign(new Error(`nothing answered on ${url} after ${START_MS} ms`), { log });
+      }
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}
+
 async function main() {
   fs.rmSync(workDir, { recursive: true, force: true });
   fs.mkdirSync(workDir, { recursive: true });
-  const port = await freePort();
-  const url = `http://127.0.0.1:${port}/`;
   const config = path.join(workDir, 'config.yaml');
   const log = path.join(workDir, 'verdaccio.log');
   fs.writeFileSync(config, [
@@ -75,27 +111,14 @@ async function main() {
     'web: { enable: false }',
     '',
   ].join('\n'));
-  const server = childProcess.spawn(process.execPath,
-    [path.join(verdaccio, 'node_modules', 'verdaccio', 'bin', 'verdaccio'), '--config', config,
-      '--listen', `127.0.0.1:${port}`],
-    { stdio: ['ignore', fs.openSync(log, 'w'), fs.openSync(log, 'a')] });
-  let exited = null;
-  server.on('exit', (code, signal) => { exited = signal || code; });
+  let started;
   try {
-    const started = Date.now();
-    for (;;) {
-      if (exited !== null) {
-        return fail(`verdaccio ended with ${exited} before it answered on ${url}`, log);
-      }
-      const ping = await request('GET', `${url}-/ping`).catch(() => null);
-      if (ping && ping.status === 200) {
-        break;
-      }
-      if (Date.now() - started > START_MS) {
-        return fail(`nothing answered on ${url} after ${START_MS} ms`, log);
-      }
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
+    started = await startServer(config, log);
+  } catch (error) {
+    return fail(error.message, error.log);
+  }
+  const { server, url, port } = started;
+  try {
     console.log(`the test registry answers on ${url}`);
 
     // One user, with a password of this run's own, publishes the fixtures.

@@ -9,7 +9,8 @@ rehearse_github.py CASE SOURCE WORK
   that failed, and one cancelled, stop with the conclusion and the run's
   address; a run of another commit is not this one's, and with none, the
   wait stops at its limit.
-- github_release: the first run makes a draft with every file; a run again
+- github_release: a file named twice stops the step before it asks the
+  API anything; the first run makes a draft with every file; a run again
   finds the draft and uploads nothing; after a failed upload (an asset
   left half-written) and a file that differs, a run again completes them;
   publishing waits for every file, then makes the release public, and
@@ -84,6 +85,9 @@ def github_release(source, work):
         files.append(str(work / name))
     tag = "v9.9.9.9"
     with github_standin.StandIn(TOKEN) as api:
+        status, output = step(source, api, "release", tag, str(notes), *files, files[0])
+        check("release: a file named twice stops it before it asks anything",
+              status == 1 and "named more than once" in output and not api.requests, output)
         status, output = step(source, api, "release", tag, str(notes), *files)
         release = api.releases[0] if api.releases else {}
         check("release: the first run makes a draft with every file",

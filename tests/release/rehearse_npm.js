@@ -5,14 +5,16 @@
 //   node rehearse_npm.js SOURCE TARBALL NPM_CLI WORK
 // - The package is published: the registry had never had it (npm view
 //   says E404), and then has its version.
-// - Run again, the step skips the version and ends with 0.
+// - Run again, the step skips the version, holds the registry's integrity of
+//   it to the tarball's, and ends with 0.
 // - Into a fresh project, plainsh is installed by name from the registry,
 //   the README's line is committed, and a dependency with an install script
 //   is added with the option that the README gives: the install script
 //   runs. A passing script ends with 0 and a failing one with its status,
 //   through the package's plainsh-status.
 // - The next version, which the registry lacks of a package that it has,
-//   the step publishes.
+//   the step publishes; a tarball of that version with other bytes it
+//   refuses.
 'use strict';
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
@@ -64,8 +66,9 @@ check(`the step publishes ${wanted}, which the registry never had`,
 const viewed = run('npm', ['view', wanted, 'version']);
 check(`the registry has ${wanted}`, viewed.status === 0 && viewed.said.trim() === manifest.version, viewed.said);
 const again = publish();
-check('run again, the step skips the version and ends with 0',
-  again.status === 0 && again.said.includes('on the registry already') && !again.said.includes('publishing'), again.said);
+check('run again, the step skips the version, finds the registry\'s bytes this build\'s, and ends with 0',
+  again.status === 0 && again.said.includes('on the registry already') &&
+  again.said.includes('this build\'s bytes') && !again.said.includes('publishing'), again.said);
 
 const project = path.join(workDir, 'project');
 fs.mkdirSync(project);
@@ -107,6 +110,16 @@ const laterViewed = run('npm', ['view', `${manifest.name}@${nextVersion}`, 'vers
 check(`the step publishes ${manifest.name}@${nextVersion}, a version that the registry lacks of a package that it has`,
   later.status === 0 && later.said.includes(`publishing ${manifest.name}@${nextVersion}`) &&
   laterViewed.said.trim() === nextVersion, `${later.said}\n${laterViewed.said}`);
+
+// The same version from other bytes, as a version published by hand from
+// anything but the release's own tarball: the step refuses it.
+fs.writeFileSync(path.join(next, 'package', 'other.txt'), 'not the release\n');
+const otherTarball = path.join(workDir, `other-${nextVersion}.tgz`);
+childProcess.execFileSync('tar', ['-czf', otherTarball, '-C', next, 'package']);
+const other = publish(otherTarball);
+check(`the step refuses ${manifest.name}@${nextVersion} of other bytes than the registry's`,
+  other.status === 1 && other.said.includes('not the release\'s package') && !other.said.includes('publishing'),
+  other.said);
 
 console.log(`${failures.length} failed`);
 process.exitCode = failures.length ? 1 : 0;
