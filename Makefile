@@ -22,7 +22,7 @@ JOBS ?= $(shell nproc)
 # tests are many, and the longest chain of them is the whole run's.
 TEST_JOBS ?= $(shell n=$$(nproc); echo $$((n > 8 ? n : 8)))
 
-.PHONY: build test hosts demo fuzz dist bundle bench clean \
+.PHONY: build test hosts demo fuzz dist bundle bench rehearse clean \
   build-x86 build-arm64 build-x86-packages test-packages
 
 # Without the tests, so without their host programs or a registry: the
@@ -128,6 +128,15 @@ bench:
 	cmake --build --preset release-host --target split_join_bench
 	scripts/targets/bench.sh build/release/i386 build/release/x64 build/release/host \
 	  $(BENCH_ROUNDS) $(BENCH_STARTS)
+
+# The workflows run whole here as GitHub runs them, before a tag
+# (docs/releasing.md): each job in a fresh Debian 12 root as its runner
+# gives it, each workflow twice, the second a re-run. REHEARSE names the
+# workflows (ci, release, sign); REHEARSE_OPTIONS gives the rehearsal more,
+# --plant FAULT among them.
+REHEARSE ?= release ci
+rehearse: hosts
+	@scripts/targets/rehearse.sh $(REHEARSE_OPTIONS) $(REHEARSE)
 
 clean:
 	rm -rf build

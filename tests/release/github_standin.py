@@ -16,18 +16,16 @@ import threading
 import urllib.parse
 
 REPOSITORY = "plainsh/plainsh"
+# The token that the rehearsal's jobs are given as github.token.
+TOKEN = "rehearsal-token"
 
 
-class StandIn:
-    def __init__(self, token, runs=()):
-        # Each look at the CI runs gets the next answer; the last one stays.
-        self.token = token
-        self.runs = list(runs)
-        self.releases = []
-        self.files = {}
-        self.requests = []
-        self.next_id = 1
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), self.handler())
+class Served:
+    """An HTTP server of a stand-in's on 127.0.0.1, on a port that was free,
+    answering with HANDLER on a thread of its own while in a with block."""
+
+    def __init__(self, handler):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
 
     def __enter__(self):
@@ -38,13 +36,26 @@ class StandIn:
         self.server.shutdown()
         self.server.server_close()
 
+
+class StandIn(Served):
+    def __init__(self, token, runs=(), repository=REPOSITORY):
+        # Each look at the CI runs gets the next answer; the last one stays.
+        self.token = token
+        self.repository = repository
+        self.runs = list(runs)
+        self.releases = []
+        self.files = {}
+        self.requests = []
+        self.next_id = 1
+        super().__init__(self.handler())
+
     def new_id(self):
         self.next_id += 1
         return self.next_id
 
     def answer(self, method, path, query, body):
         """(STATUS, JSON) for one request."""
-        base = f"/repos/{REPOSITORY}"
+        base = f"/repos/{self.repository}"
         parts = path.split("/")
         if path == f"{base}/actions/workflows/ci.yml/runs":
             runs = self.runs.pop(0) if len(self.runs) > 1 else (self.runs[0] if self.runs else [])
@@ -129,7 +140,7 @@ class StandIn:
     def shown(self, release):
         return {**{key: value for key, value in release.items() if key != "assets"},
                 "assets": list(release["assets"]),
-                "upload_url": f"{self.url}/uploads/repos/{REPOSITORY}/releases/{release['id']}"
+                "upload_url": f"{self.url}/uploads/repos/{self.repository}/releases/{release['id']}"
                               "/assets{?name,label}"}
 
     def handler(self):
