@@ -88,15 +88,12 @@ SOURCE = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(SOURCE / "tests" / "release"))
 import github_standin  # noqa: E402
 import timestamp_standin  # noqa: E402
+from check_workflows import ACTIONS  # noqa: E402  the actions' current majors
 
 RUNNER_UID = 1001
 IMAGE_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # What ubuntu-24.04's image has that the jobs there use.
 HOSTED_TOOLS = ["git", "python3", "curl", "ca-certificates", "make", "cmake", "xz-utils"]
-# The majors of the actions that the stand-ins stand in for: each runs on
-# Node.js 24, which GitHub runs.
-ACTIONS = {"actions/checkout": 7, "actions/cache": 5, "actions/upload-artifact": 7,
-           "actions/download-artifact": 8, "actions/setup-node": 7, "actions/attest": 4}
 PRINT = threading.Lock()
 # Into a job's root: ROOT WORK_HOST WORK HOME_HOST HOME CWD COMMAND...
 ENTER = r"""
@@ -278,8 +275,10 @@ class Expression:
 
 
 def loose(value):
-    if isinstance(value, bool) or value is None:
-        return {True: 1.0, False: 0.0, None: 0.0}[value] if not isinstance(value, str) else value
+    """A value as GitHub's == compares it: null and booleans as numbers,
+    a string as a number where it reads as one, else case folded."""
+    if value is None or isinstance(value, bool):
+        return float(bool(value))
     if isinstance(value, str):
         try:
             return float(value) if value.strip() else 0.0
