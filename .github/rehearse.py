@@ -95,6 +95,15 @@ IMAGE_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # What ubuntu-24.04's image has that the jobs there use.
 HOSTED_TOOLS = ["git", "python3", "curl", "ca-certificates", "make", "cmake", "xz-utils"]
 PRINT = threading.Lock()
+# What the bundle's parts need that the Wines here lack, by the Windows that
+# stands in for each runner: Python for Windows, and on arm64 Wine the x86
+# and x64 emulation of Windows on ARM64.
+WINE_LACKS = {
+    "wine10": {"hosts.python": "no Windows Python here"},
+    "arm64": {"hosts.python": "no Windows Python here",
+              "i386": "arm64 Wine here runs no x86 programs",
+              "x64": "arm64 Wine here runs no x64 programs"},
+}
 # Into a job's root: ROOT WORK_HOST WORK HOME_HOST HOME CWD COMMAND...
 ENTER = r"""
 set -e
@@ -1027,15 +1036,17 @@ class Rehearsal:
         return "Z:" + str(folder).replace("/", "\\") if folder.is_dir() else None
 
     def windows_text(self, job, text):
-        """The run step for Wine: what it requires, less what no Wine here
-        has (Python for Windows), which is said."""
+        """The run step for Wine: what it requires, less what the Wine here
+        cannot give the bundle, which is said."""
+        windows = self.windows_of(job.runner)
         match = re.search(r"/require (\S+)", text)
         if not match:
             return text
         parts = match[1].split(",")
-        kept = [part for part in parts if part != "hosts.python"]
-        if kept != parts:
-            say(f"[{job.name}]   not required under Wine: hosts.python (no Windows Python here)")
+        kept = [part for part in parts if part not in WINE_LACKS[windows]]
+        for part in parts:
+            if part in WINE_LACKS[windows]:
+                say(f"[{job.name}]   not required under Wine: {part} ({WINE_LACKS[windows][part]})")
         return text.replace(match[0], "/require " + ",".join(kept))
 
     def legs(self, spec):
