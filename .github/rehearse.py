@@ -766,18 +766,21 @@ class Job:
         say(f"[{self.name}]   the cache {key[:60]}: not found")
 
         def save():
+            """As the post step saves: once a key, the first job's; a job
+            that finds the key taken while it saves leaves it."""
             if self.status != "success":
                 return
-            if store.exists():
-                say(f"[{self.name}]   post: the cache {key[:60]}: saved by another job already")
-                return
-            with tarfile.open(f"{store}.part", "w") as tar:
-                for path in paths:
-                    inside = pathlib.Path(str(self.home) + path[1:] if path.startswith("~") else path)
-                    outside = self.host(inside)
-                    if outside.exists():
-                        tar.add(outside, arcname=str(inside).lstrip("/"))
-            os.rename(f"{store}.part", store)
+            with self.rehearsal.cache_lock:
+                if store.exists():
+                    say(f"[{self.name}]   post: the cache {key[:60]}: saved by another job already")
+                    return
+                with tarfile.open(f"{store}.part", "w") as tar:
+                    for path in paths:
+                        inside = pathlib.Path(str(self.home) + path[1:] if path.startswith("~") else path)
+                        outside = self.host(inside)
+                        if outside.exists():
+                            tar.add(outside, arcname=str(inside).lstrip("/"))
+                os.rename(f"{store}.part", store)
             say(f"[{self.name}]   post: the cache {key[:60]}: saved, "
                 f"{store.stat().st_size / 2**20:.0f} MiB")
         self.posts.append(save)
@@ -975,6 +978,7 @@ class Rehearsal:
         self.variables = {}
         self.images = {}
         self.image_lock = threading.Lock()
+        self.cache_lock = threading.Lock()
         self.results = []
 
     def image(self, hosted):
