@@ -224,7 +224,7 @@ def check_linux(source, job):
                                   step.get("run", "").strip())]
     if len(test_steps) != 1:
         problems.append("the Linux job does not run make test with its matrix's presets")
-    problems += [problem.replace("its first make", "make test") for problem in check_safe("the Linux job", steps)]
+    problems += check_safe("the Linux job", steps)
     problems += check_cache(source, steps)
     logs = [step for step in steps if step.get("if") == "failure()"
             and str(step.get("uses", "")).startswith("actions/upload-artifact@")]

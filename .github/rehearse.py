@@ -356,23 +356,15 @@ class Job:
         self.root = self.folder / "root"
         self.work_host = self.folder / "work"
         self.home_host = self.folder / "home"
-        quick = self.rehearsal.quick
-        if self.windows or quick:
+        if self.windows or self.rehearsal.quick:
             self.root = None
-            self.work = self.work_host
-            self.workspace = self.work / repo / repo
-            self.home = self.home_host
-            self.temp = self.work / "_temp"
+            self.work, self.home = self.work_host, self.home_host
         elif self.container:
-            self.work = pathlib.Path("/__w")
-            self.workspace = self.work / repo / repo
-            self.home = pathlib.Path("/github/home")
-            self.temp = self.work / "_temp"
+            self.work, self.home = pathlib.Path("/__w"), pathlib.Path("/github/home")
         else:
-            self.work = pathlib.Path("/home/runner/work")
-            self.workspace = self.work / repo / repo
-            self.home = pathlib.Path("/home/runner")
-            self.temp = self.work / "_temp"
+            self.work, self.home = pathlib.Path("/home/runner/work"), pathlib.Path("/home/runner")
+        self.workspace = self.work / repo / repo
+        self.temp = self.work / "_temp"
         if self.root:
             image = self.rehearsal.image(hosted=not self.container)
             run("cp", "-a", image, self.root)
@@ -398,17 +390,19 @@ class Job:
                 f"registry={registry}\n//{host}:_authToken={os.environ['PLAINSH_TEST_REGISTRY_TOKEN']}\n")
         # The workspace is the runner's user's; on Windows that is the user
         # who runs the steps, here this one.
-        if self.windows:
-            pass
-        elif not self.container:
-            run("chown", "-R", f"{RUNNER_UID}:{RUNNER_UID}", self.work_host, self.home_host)
-        else:
+        if self.container:
             os.chown(self.host(self.workspace), RUNNER_UID, RUNNER_UID)
+        elif not self.windows:
+            run("chown", "-R", f"{RUNNER_UID}:{RUNNER_UID}", self.work_host, self.home_host)
+
+    def expand(self, path):
+        """PATH as the job's steps see it, ~ its home."""
+        text = str(path)
+        return pathlib.Path(str(self.home) + text[1:] if text.startswith("~") else text)
 
     def host(self, path):
         """Where PATH, as the job's steps see it, is on this machine."""
-        path = pathlib.Path(os.path.expanduser(str(path)) if not str(path).startswith("~")
-                            else str(self.home) + str(path)[1:])
+        path = self.expand(path)
         if self.root is None:
             return path
         for inside, outside in ((self.work, self.work_host), (self.home, self.home_host)):
@@ -726,8 +720,8 @@ class Job:
 
     def checkout(self, inputs, env, out):
         """The one commit, fetched as checkout fetches it (depth 1, no
-        tags), into the workspace; the folder stays the runner's user's and
-        what is in it is root's, as a container job's checkout leaves it."""
+        tags), into the workspace; in a container job the folder stays the
+        runner's user's and what is in it is root's, as checkout leaves it."""
         workspace = self.host(self.workspace)
         rehearsal = self.rehearsal
         git = ["git", "-c", f"safe.directory={workspace}", "-C", workspace]
@@ -738,11 +732,8 @@ class Job:
         run(*git, "fetch", "-q", "--no-tags", "--depth=1", "origin", f"+{rehearsal.sha}:{target}",
             stdout=out, stderr=subprocess.STDOUT)
         run(*git, "checkout", "-q", "--force", target, stdout=out, stderr=subprocess.STDOUT)
-        if self.windows:
-            return
-        if self.container:
-            os.chown(workspace, RUNNER_UID, RUNNER_UID)
-        else:
+        # A hosted job's steps run as the runner's user, whose its files are.
+        if not self.container and not self.windows:
             run("chown", "-R", f"{RUNNER_UID}:{RUNNER_UID}", workspace)
         out.write(f"checked out {rehearsal.sha} into {self.workspace}\n")
 
@@ -776,7 +767,7 @@ class Job:
                     return
                 with tarfile.open(f"{store}.part", "w") as tar:
                     for path in paths:
-                        inside = pathlib.Path(str(self.home) + path[1:] if path.startswith("~") else path)
+                        inside = self.expand(path)
                         outside = self.host(inside)
                         if outside.exists():
                             tar.add(outside, arcname=str(inside).lstrip("/"))
@@ -792,9 +783,8 @@ class Job:
         base = self.host(self.workspace)
 
         def where(pattern):
-            if pattern.startswith("~"):
-                pattern = str(self.home) + pattern[1:]
-            return self.host(pattern) if pattern.startswith("/") else base / pattern
+            path = self.expand(pattern)
+            return self.host(path) if path.is_absolute() else base / pattern
 
         found, roots = set(), []
         for pattern in patterns:
