@@ -519,11 +519,9 @@ class Job:
         self.watching = True
         watcher.start()
         try:
-            self.job_env = {key: str(self.fill(str(value))) for key, value in
-                            (self.spec.get("env") or {}).items()}
-            self.env.update(self.job_env)
+            self.env.update({key: str(self.fill(str(value))) for key, value in
+                             (self.spec.get("env") or {}).items()})
             self.path_extra = []
-            self.job_limit = 60 * float(self.spec.get("timeout-minutes", 360))
             steps = self.spec.get("steps", [])
             for number, step in enumerate(steps, 1):
                 self.step(number, len(steps), step)
