@@ -179,4 +179,12 @@ kind=$(sed -n 's/^#arch=//p' "$prefix/system.reg")
   echo "wine.sh: the Wine prefix $prefix is $kind, not $arch: remove it" >&2
   exit 2
 }
-[ $# -eq 0 ] || run "$@"
+[ $# -gt 0 ] || exit 0
+# A Windows program is watched from outside (wine_watch.py): if the prefix's
+# server ends or stops under it, its run is ended within seconds and fails,
+# where the program itself would wait for good. A user's run at a terminal,
+# who can end it, is not.
+if [ "$1" = wine ] && [ ! -t 0 ]; then
+  exec "$here/wine_watch.py" "$prefix" "$windows" -- env -i "${kept[@]}" "${runner[@]}" "$@"
+fi
+run "$@"

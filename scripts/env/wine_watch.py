@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""A command of Wine's, watched from outside Wine:
+  wine_watch.py PREFIX WINDOWS -- COMMAND ARGS...
+
+Runs COMMAND in a session of its own, with this process's standard input,
+output and error, and ends with its status. Every Wine program talks to the
+Wine server of its prefix through pipes that the server holds the other
+ends of. A program whose server has ended, or no longer runs (it was
+stopped), is blocked for good: no limit of its own can fire inside it. So
+every WATCH seconds this looks at the programs of the command's session:
+a Wine program (one that shares a pipe with a server of PREFIX, or has
+Wine's ntdll.so mapped) must share one with a server that runs, or, before
+it has been seen doing so, find one that runs. When one has not for GRACE
+seconds, every
+process of the session is ended, and this says so in a line that names
+the test (PLAINSH_RUNNING_TEST, which the tests' CTest sets), the Windows
+and prefix, and what was running, and ends with 125.
+
+Nothing here needs Wine's cooperation: it reads /proc, as the user whose
+processes these are.
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+WATCH = 2
+GRACE = 15
+# What it ends with when it has ended the session.
+ENDED = 125
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
+
+
+def processes():
+    """(PID, STATE, SESSION, NAME) of every process that /proc shows."""
+    seen = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        stat = read(f"/proc/{name}/stat").decode("utf-8", "replace")
+        # pid (comm) state ppid pgrp session ...; comm may hold anything.
+        close = stat.rfind(")")
+        if close < 0:
+            continue
+        fields = stat[close + 2:].split()
+        if len(fields) < 4:
+            continue
+        seen.append((int(name), fields[0], int(fields[3]),
+                     stat[stat.find("(") + 1:close]))
+    return seen
+
+
+def pipes(pid):
+    """The pipes that PID holds, by inode."""
+    held = set()
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return held
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("pipe:["):
+            held.add(target)
+    return held
+
+
+def is_wine(pid):
+    """Whether PID runs Wine: its ntdll.so is mapped (under qemu-user too)."""
+    return b"/ntdll.so\n" in read(f"/proc/{pid}/maps")
+
+
+def is_server_of(pid, prefix):
+    environment = read(f"/proc/{pid}/environ").split(b"\0")
+    return b"WINEPREFIX=" + os.fsencode(prefix) in environment
+
+
+def command_line(pid):
+    words = read(f"/proc/{pid}/cmdline").split(b"\0")
+    return " ".join(w.decode("utf-8", "replace") for w in words if w)
+
+
+def end_session(session):
+    """Ends every process of SESSION, until none is left."""
+    for _ in range(100):
+        left = [pid for pid, state, s, _ in processes() if s == session and state != "Z"]
+        if not left:
+            return
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        time.sleep(0.1)
+
+
+class Watch:
+    def __init__(self, prefix, session):
+        self.prefix = prefix
+        self.session = session
+        self.connected = {}  # a program's PID: the PID of its server
+        self.servers = {}  # a server's PID that was seen: what it is now
+        self.broken_since = None
+        self.why = ""
+
+    def lost(self):
+        """The servers that a program of the session was on, or that the
+        prefix had, and that then ended or stopped."""
+        return sorted(s for s, now in self.servers.items() if now != "runs")
+
+    def look(self, now):
+        """Whether the session's programs have a running server; sets why."""
+        seen = processes()
+        running = {}
+        for pid, state, _, name in seen:
+            if name.startswith("wineserver") and is_server_of(pid, self.prefix):
+                running[pid] = state
+        server_pipes = {pid: pipes(pid) for pid in running}
+        for pid in self.servers:
+            if pid not in running:
+                self.servers[pid] = "ended"
+        for pid, state in running.items():
+            self.servers[pid] = {"T": "stopped", "t": "stopped", "Z": "ended"}.get(state, "runs")
+        alive = any(self.servers[pid] == "runs" for pid in running)
+        stranded = []
+        for pid, _, session, name in seen:
+            if session != self.session or pid in running:
+                continue
+            held = pipes(pid)
+            server = next((s for s, p in server_pipes.items() if held & p), None)
+            if server is not None:
+                self.connected[pid] = server
+            if pid in self.connected:
+                if server is None or self.servers[server] != "runs":
+                    stranded.append((pid, name))
+            elif not alive and is_wine(pid):
+                stranded.append((pid, name))
+        if not stranded:
+            self.broken_since = None
+            return True
+        if self.broken_since is None:
+            self.broken_since = now
+        what = "; ".join(f"{pid} {command_line(pid) or name}" for pid, name in stranded)
+        self.why = f"left blocked: {what}"
+        return now - self.broken_since < GRACE
+
+    def server_said(self):
+        return " and ".join(f"process {s} {self.servers[s]}" for s in self.lost()) or "no server of it runs"
+
+
+def main(argv):
+    if len(argv) < 4 or argv[2] != "--":
+        sys.exit("usage: wine_watch.py PREFIX WINDOWS -- COMMAND ARGS...")
+    prefix, windows, command = argv[0], argv[1], argv[3:]
+    # What was running: the Windows program and its words, after `wine`.
+    program = command[command.index("wine") + 1:] if "wine" in command else command
+    test = os.environ.get("PLAINSH_RUNNING_TEST", "")
+    said = (f"{test + ': ' if test else ''}the Wine server of the {windows} prefix "
+            f"{prefix}")
+    child = subprocess.Popen(command, start_new_session=True)
+
+    def forward(number, _frame):
+        end_session(child.pid)
+        sys.exit(128 + number)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, forward)
+    watch = Watch(prefix, child.pid)
+    clock = 0
+    while True:
+        try:
+            status = child.wait(timeout=WATCH)
+        except subprocess.TimeoutExpired:
+            pass
+        else:
+            if watch.lost():
+                print(f"wine_watch.py: {said} ({watch.server_said()}) while "
+                      f"{' '.join(program)} ran", file=sys.stderr)
+            return status
+        clock += WATCH
+        if not watch.look(clock):
+            break
+    end_session(child.pid)
+    child.wait()
+    print(f"FAILED: {said} ({watch.server_said()}) while {' '.join(program)} ran, "
+          f"its programs {watch.why}; after {GRACE} s every process of the run "
+          f"was ended", file=sys.stderr)
+    return ENDED
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
