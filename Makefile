@@ -110,7 +110,7 @@ dist:
 
 # The test bundle, dist/plainsh-RELEASE-tests.zip: the released images with
 # their tests for a Windows machine, which need no toolchain there
-# (docs/development.md). The i386 GCC test tree writes it, with what the
+# (docs/test-world.md). The i386 GCC test tree writes it, with what the
 # tests need.
 bundle: test-packages
 	cmake --preset win32

@@ -85,7 +85,7 @@ try_wine10() {
   root_wine "$wine10_root" || { echo "there is no Wine 10 root in $wine10_root|$BOOTSTRAP"; return 1; }
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/root-run.sh" "$wine10_root" /usr/bin/true 2>&1); then
-    echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ })|a machine that allows user namespaces and mounts, and for a root made by root, $BOOTSTRAP as yourself (docs/development.md, The lanes)"
+    echo "bubblewrap cannot enter the root with the work tree here (${said//$'\n'/ })|a machine that allows user namespaces and mounts, and for a root made by root, $BOOTSTRAP as yourself (docs/test-world.md, The lanes)"
     return 1
   fi
 }
@@ -97,7 +97,7 @@ try_arm64() {
   if ! said=$("$here/env/arm64-run.sh" --how "$arm64_root.qemu"); then
     case $said in
     Linux*) echo "$said|as root: apt-get install qemu-user-static binfmt-support" ;;
-    *) echo "$said|a machine that allows user namespaces and mounts (docs/development.md, The lanes)" ;;
+    *) echo "$said|a machine that allows user namespaces and mounts (docs/test-world.md, The lanes)" ;;
     esac
     return 1
   fi
@@ -107,7 +107,7 @@ try_arm64() {
   if ! said=$(WINEPREFIX=$scratch/prefix PLAINSH_WINE_BINDS=$binds \
               "$here/env/arm64-run.sh" "$arm64_root.qemu" \
               "$here/env/root-run.sh" "$arm64_root" /usr/bin/true 2>&1); then
-    echo "its programs do not run here (${said//$'\n'/ })|see docs/development.md, The arm64 Wine"
+    echo "its programs do not run here (${said//$'\n'/ })|see docs/test-world.md, The arm64 Wine"
     return 1
   fi
 }
