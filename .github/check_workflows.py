@@ -421,7 +421,9 @@ def spoil(what, workflow, source):
         steps[npm], steps[public] = steps[public], steps[npm]
     elif what == "file":
         # Every zip but the last platform's, each by name.
-        zips = [f"dist/plainsh-*-{entry['zip']}*.zip" for entry in matrix(source)["platforms"][:-1]]
+        with open(source / "release.json", encoding="utf-8") as f:
+            platforms = json.load(f)["platforms"]
+        zips = [f"dist/plainsh-*-{entry['zip']}*.zip" for entry in platforms[:-1]]
         for step in steps_of(publish):
             step["run"] = step.get("run", "").replace(
                 "dist/plainsh-*.zip", " ".join(zips + ["dist/plainsh-*-tests.zip"]))

@@ -70,40 +70,11 @@ function(plainsh_bundle_parts_header file)
   endif()
 endfunction()
 
-# The released images' platforms: PLAINSH_PLATFORMS, the images' names in
-# the file's order, and for each IMAGE PLAINSH_ZIP_IMAGE, the platform in
-# its zip's name, PLAINSH_PACKAGE_FOLDER_IMAGE, its folder in the npm
-# package, and PLAINSH_WINDOWS_IMAGE, the Windows its tests run on.
-set(PLAINSH_PLATFORMS)
-plainsh_matrix_indices(indices platforms)
-foreach(index IN LISTS indices)
-  string(JSON image GET "${PLAINSH_MATRIX}" platforms ${index} image)
-  list(APPEND PLAINSH_PLATFORMS ${image})
-  string(JSON PLAINSH_ZIP_${image} GET "${PLAINSH_MATRIX}" platforms ${index} zip)
-  string(JSON PLAINSH_PACKAGE_FOLDER_${image} GET "${PLAINSH_MATRIX}" platforms ${index} package)
-  string(JSON PLAINSH_WINDOWS_${image} GET "${PLAINSH_MATRIX}" platforms ${index} windows)
-endforeach()
-# plainsh_package_folders(FILE): the package's folders.json, each image's
-# folder by its name, which the package's images.js reads; and
-# PLAINSH_PACKAGE_IMAGE_FILES, those folders' programs as package.json's
-# files name them.
-function(plainsh_package_folders file)
-  # Written in the file's order, which string(JSON SET) would sort.
-  set(folders)
-  foreach(image IN LISTS PLAINSH_PLATFORMS)
-    list(APPEND folders "\"${image}\": \"${PLAINSH_PACKAGE_FOLDER_${image}}\"")
-  endforeach()
-  list(JOIN folders ", " folders)
-  file(CONFIGURE OUTPUT ${file} CONTENT "{ ${folders} }\n" @ONLY)
-endfunction()
-set(PLAINSH_PACKAGE_IMAGE_FILES)
+# The Windows that each released image's tests run on (PLAINSH_WINDOWS_IMAGE,
+# for each image of release.json's platforms).
 foreach(image IN LISTS PLAINSH_PLATFORMS)
-  foreach(program plainsh.exe plainsh-status.exe)
-    string(APPEND PLAINSH_PACKAGE_IMAGE_FILES
-           "\"${PLAINSH_PACKAGE_FOLDER_${image}}/${program}\", ")
-  endforeach()
+  string(JSON PLAINSH_WINDOWS_${image} GET "${PLAINSH_MATRIX}" image_windows ${image})
 endforeach()
-
 # The Wines and the Windows that the tests run on: for each WINE,
 # PLAINSH_ROOT_FOLDER_WINE, its root's folder in plainsh's cache (empty for
 # the machine's own), and PLAINSH_WINE_PREFIXES, what the emulator takes:

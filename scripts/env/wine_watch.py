@@ -8,10 +8,10 @@ Wine server of its prefix through pipes that the server holds the other
 ends of. A program whose server has ended, or no longer runs (it was
 stopped), is blocked for good: no limit of its own can fire inside it. So
 every WATCH seconds this looks at the programs of the command's session:
-a Wine program (one that shares a pipe with a server of PREFIX, or has
-Wine's ntdll.so mapped) must share one with a server that runs, or, before
-it has been seen doing so, find one that runs. When one has not for GRACE
-seconds, every
+a Wine program that has been seen sharing a pipe with a server of PREFIX
+must go on sharing one with a server that runs, for as long as it runs (a
+program in its exit, whose command line is gone, no longer counts). When
+one has not for GRACE seconds, every
 process of the session is ended, and this says so in a line that names
 the test (PLAINSH_RUNNING_TEST, which the tests' CTest sets), the Windows
 and prefix, and what was running, and ends with 125.
@@ -40,7 +40,8 @@ def read(path):
 
 
 def processes():
-    """(PID, STATE, SESSION, NAME) of every process that /proc shows."""
+    """(PID, STATE, SESSION, NAME, START) of every process that /proc shows;
+    START, its start time, tells it from a later process of its PID."""
     seen = []
     for name in os.listdir("/proc"):
         if not name.isdigit():
@@ -51,10 +52,10 @@ def processes():
         if close < 0:
             continue
         fields = stat[close + 2:].split()
-        if len(fields) < 4:
+        if len(fields) < 20:
             continue
         seen.append((int(name), fields[0], int(fields[3]),
-                     stat[stat.find("(") + 1:close]))
+                     stat[stat.find("(") + 1:close], fields[19]))
     return seen
 
 
@@ -75,11 +76,6 @@ def pipes(pid):
     return held
 
 
-def is_wine(pid):
-    """Whether PID runs Wine: its ntdll.so is mapped (under qemu-user too)."""
-    return b"/ntdll.so\n" in read(f"/proc/{pid}/maps")
-
-
 def is_server_of(pid, prefix):
     environment = read(f"/proc/{pid}/environ").split(b"\0")
     return b"WINEPREFIX=" + os.fsencode(prefix) in environment
@@ -93,7 +89,7 @@ def command_line(pid):
 def end_session(session):
     """Ends every process of SESSION, until none is left."""
     for _ in range(100):
-        left = [pid for pid, state, s, _ in processes() if s == session and state != "Z"]
+        left = [pid for pid, state, s, _, _ in processes() if s == session and state != "Z"]
         if not left:
             return
         for pid in left:
@@ -108,7 +104,7 @@ class Watch:
     def __init__(self, prefix, session):
         self.prefix = prefix
         self.session = session
-        self.connected = {}  # a program's PID: the PID of its server
+        self.connected = {}  # a program's (PID, START): the PID of its server
         self.servers = {}  # a server's PID that was seen: what it is now
         self.broken_since = None
         self.why = ""
@@ -122,7 +118,7 @@ class Watch:
         """Whether the session's programs have a running server; sets why."""
         seen = processes()
         running = {}
-        for pid, state, _, name in seen:
+        for pid, state, _, name, _ in seen:
             if name.startswith("wineserver") and is_server_of(pid, self.prefix):
                 running[pid] = state
         server_pipes = {pid: pipes(pid) for pid in running}
@@ -131,20 +127,17 @@ class Watch:
                 self.servers[pid] = "ended"
         for pid, state in running.items():
             self.servers[pid] = {"T": "stopped", "t": "stopped", "Z": "ended"}.get(state, "runs")
-        alive = any(self.servers[pid] == "runs" for pid in running)
         stranded = []
-        for pid, _, session, name in seen:
+        for pid, _, session, name, start in seen:
             if session != self.session or pid in running:
                 continue
             held = pipes(pid)
             server = next((s for s, p in server_pipes.items() if held & p), None)
             if server is not None:
-                self.connected[pid] = server
-            if pid in self.connected:
-                if server is None or self.servers[server] != "runs":
+                self.connected[pid, start] = server
+            if (pid, start) in self.connected and (server is None or self.servers[server] != "runs"):
+                if command_line(pid):
                     stranded.append((pid, name))
-            elif not alive and is_wine(pid):
-                stranded.append((pid, name))
         if not stranded:
             self.broken_since = None
             return True

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The released images' platforms, as tests/matrix.json gives them, in the
+"""The released images' platforms, as release.json gives them, in the
 release's order: platforms() is a list of (IMAGE, ZIP, SCOOP, WINGET,
 PACKAGE), IMAGE the build's name for it (i386, x64, arm64), ZIP the
 platform in its zip's name, SCOOP and WINGET the manifests' names for its
@@ -9,12 +9,11 @@ prints the ZIPs, one a line.
 import json
 import os
 
-MATRIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
-                      "matrix.json")
+RELEASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release.json")
 
 
-def platforms(matrix=MATRIX):
-    with open(matrix, encoding="utf-8") as f:
+def platforms(release=RELEASE):
+    with open(release, encoding="utf-8") as f:
         table = json.load(f)["platforms"]
     return [(entry["image"], entry["zip"], entry["scoop"], entry["winget"], entry["package"])
             for entry in table]

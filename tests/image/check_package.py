@@ -38,11 +38,11 @@ UNSET_SCRIPTS = [f"${{PROCESSOR_ARCHITECTURE}}/{script}" for script in SCRIPTS]
 
 
 PROGRAMS = ["plainsh.exe", "plainsh-status.exe"]
-# Each image's folder, as tests/matrix.json's platforms name it, in their
+# Each image's folder, as release.json's platforms name it, in their
 # order: i386, x64, arm64.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "matrix.json"),
-          encoding="utf-8") as _matrix:
-    PLATFORMS = json.load(_matrix)["platforms"]
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release.json"),
+          encoding="utf-8") as _release:
+    PLATFORMS = json.load(_release)["platforms"]
 FOLDERS = [platform["package"] for platform in PLATFORMS]
 
 

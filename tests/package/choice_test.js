@@ -81,9 +81,9 @@ for (const [module, table] of [['index.js', images], ['status.js', statusImages]
 }
 console.log(`ok: require('plainsh') gives images.NAME, and require('plainsh/status') statusImages.NAME, for each case`);
 // Each image once, in the folder named as PROCESSOR_ARCHITECTURE names its
-// Windows: tests/matrix.json's platforms.
+// Windows: release.json's platforms.
 const FOLDERS = Object.fromEntries(
-  JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'matrix.json'), 'utf8')).platforms
+  JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'release.json'), 'utf8')).platforms
     .map(({ image, package: folder }) => [image, folder]));
 for (const [table, program] of [[images, 'plainsh.exe'], [statusImages, 'plainsh-status.exe']]) {
   assert.deepEqual(Object.keys(table), ['i386', 'x64', 'arm64']);
