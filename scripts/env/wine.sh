@@ -184,7 +184,11 @@ kind=$(sed -n 's/^#arch=//p' "$prefix/system.reg")
 # server ends or stops under it, its run is ended within seconds and fails,
 # where the program itself would wait for good. A user's run at a terminal,
 # who can end it, is not.
+# Debian's Python starts in a fraction of the time of a version manager's
+# shim, once for every program.
 if [ "$1" = wine ] && [ ! -t 0 ]; then
-  exec "$here/wine_watch.py" "$prefix" "$windows" -- env -i "${kept[@]}" "${runner[@]}" "$@"
+  python=/usr/bin/python3
+  [ -x $python ] || python=python3
+  exec $python -S "$here/wine_watch.py" "$prefix" "$windows" -- env -i "${kept[@]}" "${runner[@]}" "$@"
 fi
 run "$@"
