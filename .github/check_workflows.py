@@ -341,7 +341,7 @@ def check_windows(source, job, bundle_job):
         problems.append(f"the Windows jobs' runners are not {RUNNERS}")
     table = bundle_parts(source)
     parts = [name for name, _, _ in table]
-    hosts = [name for name, kind, _ in table if kind in ("HOST", "PYTHON")]
+    hosts = [name for name, kind, _ in table if kind in ("HOST", "RECIPE", "PYTHON")]
     for leg in include:
         required = str(leg.get("require", "")).split(",")
         for part in IMAGES_REQUIRED.get(leg.get("runner"), []) + hosts:

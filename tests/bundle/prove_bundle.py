@@ -58,14 +58,16 @@ def read_parts(matrix=pathlib.Path(__file__).parent.parent / "matrix.json"):
 
 TABLE = read_parts()
 PARTS = [name for name, _, _ in TABLE]
-HOSTS = [name for name, kind, _ in TABLE if kind == "HOST"]
+HOSTS = [name for name, kind, _ in TABLE if kind in ("HOST", "RECIPE")]
 # What must pass on each Windows; the rest must be named as not run (no
 # code page 932 and no Windows Python here).
 PASSING = {
     "wine8-win32": ["i386"] + HOSTS,
     "wine8-win64": ["i386", "x64"] + HOSTS,
     "wine10": ["i386", "x64"] + HOSTS,
-    "arm64": ["arm64.command_line", "arm64.status_and_streams"] + HOSTS,
+    # yarn 1's recipe names the i386 image, which arm64 Wine does not start.
+    "arm64": ["arm64.command_line", "arm64.status_and_streams"] +
+             [name for name in HOSTS if name != "hosts.yarn.recipe"],
 }
 # What the runner says of the i386 part with each --fault.
 FAULTS = {
@@ -239,7 +241,7 @@ def check(args, results, parts, left_out, status, began):
                 problems.append(f"{part}: passed, but its XML says {got}")
     if args.read_only_system32:
         for line in WITHOUT_SYSTEM32.get(args.windows, []):
-            if line not in left_out:
+            if line.split(":")[0] in asked and line not in left_out:
                 problems.append(f"no line `left out {line}`")
         for part, said in without_system32_said(args.source).get(args.windows, {}).items():
             if said not in parts.get(part, ("", ""))[1]:

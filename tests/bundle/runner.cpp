@@ -46,7 +46,7 @@ constexpr DWORD RUN_LIMIT_MS = 40 * 60 * 1000;  // all the parts together
 
 // The bundle's parts, from tests/matrix.json (bundle_parts.h, which the
 // build writes).
-enum class Kind { IMAGE, CODE_PAGE_932, ARM64, HOST, PYTHON };
+enum class Kind { IMAGE, CODE_PAGE_932, ARM64, HOST, RECIPE, PYTHON };
 struct Part {
   wchar_t const *name;
   Kind kind;
@@ -1023,8 +1023,8 @@ wchar_t const *ImageFor(wchar_t const *const program) {
 #include "host_cases.h"
 
 // One start of the machine's Node.js on the host tests: MANAGER's cases
-// with its program from the bundle, or Node.js's own (manager null); with
-// `recipe` false, only those that need no recipe's project.
+// with its program from the bundle, its own or (`recipe`) those of the
+// recipe's project, or Node.js's own (manager null).
 void RunHostPart(wchar_t const *const node, wchar_t const *const image,
                  wchar_t const *const part, wchar_t const *const manager,
                  wchar_t const *const cli, bool const recipe) {
@@ -1036,10 +1036,11 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Add(text, In(bundle, L"hosts\\host_test.js", path));
   Add(text, L"\" ");
   if (manager) {
-    DWORD const count = recipe ? sizeof MANAGER_CASES / sizeof *MANAGER_CASES
-                               : FIRST_RECIPE_CASE;
-    for (DWORD i = 0; i < count; ++i) {
-      Add(text, i ? L"," : L"");
+    DWORD const first = recipe ? FIRST_RECIPE_CASE : 0;
+    DWORD const end = recipe ? sizeof MANAGER_CASES / sizeof *MANAGER_CASES
+                             : FIRST_RECIPE_CASE;
+    for (DWORD i = first; i < end; ++i) {
+      Add(text, i > first ? L"," : L"");
       Add(text, manager);
       Add(text, L".");
       Add(text, MANAGER_CASES[i]);
@@ -1087,9 +1088,10 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   Ended(part, said, started, error, status, xml, log);
 }
 
-// A host part: MANAGER's cases (null for Node.js's own), CLI its program.
+// A host part: MANAGER's own cases or (`recipe`) its recipe's (MANAGER
+// null: Node.js's own), CLI its program.
 void HostPart(wchar_t const *const part, wchar_t const *const manager,
-              wchar_t const *const cli) {
+              wchar_t const *const cli, bool const recipe) {
   // The machine's Node.js, looked for once.
   static wchar_t node[PATH_SIZE], reasonText[LINE_SIZE];
   static wchar_t const *image;
@@ -1118,17 +1120,13 @@ void HostPart(wchar_t const *const part, wchar_t const *const manager,
   // which arm64 Wine does not start (Windows on ARM64 emulates it).
   static wchar_t i386Text[LINE_SIZE];
   Wide i386Reason = {i386Text, LINE_SIZE, 0};
-  bool const recipe =
-      !manager || !Same(manager, L"yarn") || Starts(L"i386", i386Reason);
-  if (!recipe) {
+  if (recipe && Same(manager, L"yarn") && !Starts(L"i386", i386Reason)) {
     static wchar_t whyText[LINE_SIZE];
     Wide why = {whyText, LINE_SIZE, 0};
     Add(why, L"yarn 1's recipe names the i386 image, and ");
     Add(why, i386Text);
-    for (DWORD i = FIRST_RECIPE_CASE;
-         i < sizeof MANAGER_CASES / sizeof *MANAGER_CASES; ++i) {
-      LeftOutOf(part, MANAGER_CASES[i], whyText);
-    }
+    NotRun(part, whyText);
+    return;
   }
   RunHostPart(node, image, part, manager, cli, recipe);
 }
@@ -1389,7 +1387,11 @@ extern "C" RUNNER_ENTRY_STACK void RunnerStart() {
         Arm64Part(part.name, part.what);
         break;
       case Kind::HOST:
-        HostPart(part.name, part.what[0] ? part.what : nullptr, part.program);
+        HostPart(part.name, part.what[0] ? part.what : nullptr, part.program,
+                 false);
+        break;
+      case Kind::RECIPE:
+        HostPart(part.name, part.what, part.program, true);
         break;
       case Kind::PYTHON:
         PythonPart(part.name);
