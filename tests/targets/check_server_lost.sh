@@ -71,7 +71,8 @@ cat "$work/err"
 [ "$status" = 125 ] || fail "wine.sh ended with $status, not 125"
 grep -qF "FAILED: the-running-test: the Wine server of the $windows prefix $prefix (process $server $said) while $work/hang.exe ran" "$work/err" ||
   fail "wine.sh did not say the test, the Windows, the prefix, the server and the program"
-grep -qF "hang.exe grandchild" "$work/err" || fail "wine.sh did not say what was left blocked"
+grep -qE "its programs left blocked: [0-9]+ [^;]*hang[.]exe" "$work/err" ||
+  fail "wine.sh did not say what was left blocked"
 left=$(of_prefix 'hang[.]exe')
 [ -z "$left" ] || fail "processes of hang.exe are left: $left"
 echo "hang.exe's processes were all ended"
