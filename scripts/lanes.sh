@@ -263,23 +263,10 @@ report)
   done
   [ $status -eq 0 ] || echo "make test: with CI=true or PLAINSH_ALL_LANES=1 every lane must run"
   # Every test that was run again, and why: the tests print "plainsh-retry:
-  # WHY" where Wine failed to start a program of theirs, once a start.
+  # WHY" where Wine failed to start a program of theirs, once a start; CTest
+  # keeps each test's output in the tree's results.xml.
   for preset in "$@"; do
-    log=$source_dir/build/$preset/Testing/Temporary/LastTest.log
-    [ -e "$log" ] || continue
-    awk -v tree="$preset" '
-      /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
-      /plainsh-retry: / {
-        if (!(test in count)) { order[++tests] = test; sub(/.*plainsh-retry: /, ""); why[test] = $0 }
-        count[test]++
-      }
-      END {
-        for (i = 1; i <= tests; i++) {
-          t = order[i]
-          printf "make test: run again, as Wine failed to start a program: %s %s, %d time%s (first: %s)\n",
-            tree, t, count[t], count[t] == 1 ? "" : "s", why[t]
-        }
-      }' "$log"
+    "$here/retries.py" "$preset" "$source_dir/build/$preset/results.xml"
   done
   exit $status
   ;;

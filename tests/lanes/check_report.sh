@@ -12,7 +12,7 @@ problems=0
 fail() { echo "FAILED: $*"; problems=$((problems + 1)); }
 
 rm -rf "$work"
-mkdir -p "$work/build/win32/Testing/Temporary" "$work/build/x64/Testing/Temporary"
+mkdir -p "$work/build/win32" "$work/build/x64"
 cp -r "$source/scripts" "$work/"
 mkdir -p "$work/tests"
 cp "$source/tests/matrix.json" "$work/tests/"
@@ -20,16 +20,34 @@ decision=$work/build/plainsh-lanes.txt
 printf '%s\n' "host: runs" "sanitize: runs" \
   "wine8: not run: no Wine here; to run it: install it" "hosts: runs" "wine10: runs" \
   "arm64: not run: no root here; to run it: make one" >"$decision"
-cat >"$work/build/win32/Testing/Temporary/LastTest.log" <<'LOG'
-1/3 Testing: hosts.npm.Twice
-plainsh-retry: Wine's launcher said "ShellExecuteEx failed: Internal error"
+# Each tree's results as CTest writes them (its test preset's outputJUnitFile).
+cat >"$work/build/win32/results.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="Linux-c++" tests="3" failures="0">
+	<testcase name="hosts.npm.Twice" classname="hosts.npm.Twice" time="1" status="run">
+		<system-out>plainsh-retry: Wine's launcher said "ShellExecuteEx failed: Internal error"
+ok
 plainsh-retry: CreateProcess failed with 1359
-2/3 Testing: win32.Once
+</system-out>
+	</testcase>
+	<testcase name="win32.Once" classname="win32.Once" time="1" status="run">
+		<system-out>[ RUN ] Once
 plainsh-retry: CreateProcess failed with 1359
-3/3 Testing: win32.Never
-LOG
-printf '%s\n' "1/1 Testing: x64.Stale" "plainsh-retry: old" \
-  >"$work/build/x64/Testing/Temporary/LastTest.log"
+</system-out>
+	</testcase>
+	<testcase name="win32.Never" classname="win32.Never" time="1" status="run">
+		<system-out>ok</system-out>
+	</testcase>
+</testsuite>
+XML
+cat >"$work/build/x64/results.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="Linux-c++" tests="1" failures="0">
+	<testcase name="x64.Stale" classname="x64.Stale" time="1" status="run">
+		<system-out>plainsh-retry: old</system-out>
+	</testcase>
+</testsuite>
+XML
 
 said=$(PLAINSH_PRESETS="win32 x64" CI='' "$work/scripts/lanes.sh" report "$decision" win32)
 status=$?
