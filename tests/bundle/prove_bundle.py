@@ -17,7 +17,8 @@ program started afterwards must find no drive Z:.
 
 With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
 that folder's test child: the runner must fail, with that image's part
-FAILED. With --code-page-932, Wine gives the prefix the Japanese code page
+FAILED, and each host part asked for, which runs that image here, FAILED
+with its failed cases in the XML that the runner made of its results. With --code-page-932, Wine gives the prefix the Japanese code page
 (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
 host tests, whose texts are for code page 1252, must be named as not run.
 With --read-only-system32, the prefix's System32 (and SysWOW64) are made
@@ -224,7 +225,15 @@ def check(args, results, parts, left_out, status, began):
             if part == "i386" and FAULTS[args.fault] not in what:
                 problems.append(f"i386 does not say {FAULTS[args.fault]!r}: {what}")
         elif args.swap:
-            want = "FAILED" if part.split(".")[0] == args.swap else state
+            # A host part there runs its machine's image, the swapped one:
+            # it fails, with its failed cases in the XML that the runner
+            # made of its results.
+            swapped = part.split(".")[0] == args.swap or part.startswith("hosts.")
+            want = "FAILED" if swapped else state
+            if swapped and part.startswith("hosts.") and state == "FAILED":
+                got = counts(results / f"{part}.xml")
+                if not got or not got[1]:
+                    problems.append(f"{part}: FAILED, but its XML says {got}")
         else:
             passing = PASSING[args.windows]
             if args.code_page_932:

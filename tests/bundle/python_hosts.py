@@ -1,6 +1,6 @@
 """A real Windows Python as plainsh's host: os.system() and shell=True.
 
-python_hosts.py BUNDLE RESULTS_XML
+python_hosts.py BUNDLE RESULTS
 
 With ComSpec naming the bundle's plainsh.exe of this Python's machine, each
 command of the one-text host tests (BUNDLE/command-texts.jsonl) is written
@@ -8,8 +8,9 @@ as docs/hosts.md says (BUNDLE/hosts/quote_command.py) and handed to
 os.system() and to subprocess.run(shell=True): the test child must receive
 it exactly, followed by one space, and the status is plainsh's, 0. With
 ComSpec naming plainsh-status.exe, each form gives the child's own status.
-The results go to RESULTS_XML as JUnit XML; the exit status is 1 if one
-failed.
+The results go to RESULTS, a line for each test (passed or FAILED, its
+seconds, its name and why it failed, with tabs between), which the runner
+makes the part's JUnit XML of; the exit status is 1 if one failed.
 Run by the test bundle's runner where a Windows Python is on PATH.
 
 python_hosts.py --system FILE: os.system() on the UTF-8 text of FILE, so
@@ -19,10 +20,11 @@ import ctypes
 import json
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import sysconfig
-from xml.sax.saxutils import quoteattr
+import time
 
 IMAGES = {"win32": "i386", "win-amd64": "x64", "win-arm64": "arm64"}
 LINE = "test_child.exe line "
@@ -65,13 +67,14 @@ def main():
     # subprocess reads ComSpec from this process's own environment, and
     # os.system() hands it on to the C runtime's.
     os.environ["ComSpec"] = str(plainsh)
-    work = results.parent / "work" / "python"
+    work = results.parent / "python"  # RESULTS\work\python
     work.mkdir(parents=True, exist_ok=True)
     texts = [json.loads(line) for line in
              (bundle / "command-texts.jsonl").read_text(encoding="utf-8").splitlines()
              if line]
     cases = []
     failures = 0
+    started = [time.monotonic()]  # the current test's start
 
     def record(name, problems):
         nonlocal failures
@@ -79,9 +82,10 @@ def main():
         for problem in problems:
             print("  " + problem)
         failures += bool(problems)
-        cases.append(f"    <testcase classname=\"hosts.python\" name={quoteattr(name)}"
-                     + (f">\n      <failure message={quoteattr('; '.join(problems))}/>\n"
-                        "    </testcase>" if problems else "/>"))
+        fields = ["FAILED" if problems else "passed", f"{time.monotonic() - started[0]:.3f}",
+                  name] + (["; ".join(problems)] if problems else [])
+        cases.append("\t".join(re.sub(r"[\t\r\n]+", " ", field) for field in fields))
+        started[0] = time.monotonic()
 
     forms = (("os.system", quote_command.for_system, run_system),
              ("shell=True", quote_command.for_shell, run_shell))
@@ -106,10 +110,8 @@ def main():
             record(f"{form} through plainsh-status.exe: {command}",
                    [] if result.returncode == status
                    else [f"status {result.returncode}, want {status}"])
-    results.write_text(
-        '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites>\n'
-        f'  <testsuite name="hosts.python" tests="{len(cases)}" failures="{failures}">\n'
-        + "\n".join(cases) + "\n  </testsuite>\n</testsuites>\n", encoding="utf-8")
+    with open(results, "w", encoding="utf-8", newline="\n") as f:
+        f.write("".join(case + "\n" for case in cases))
     print(f"{len(cases) - failures} of {len(cases)} passed, with {plainsh}")
     return 1 if failures else 0
 

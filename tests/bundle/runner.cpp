@@ -723,6 +723,72 @@ bool WriteSuite(wchar_t const *const path, wchar_t const *const name,
   return xml.length < xml.room && WriteWhole(path, xml.data, xml.length);
 }
 
+// work\PART.results, where a host part's program writes its results.
+wchar_t const *ResultLines(wchar_t const *const part, wchar_t *const into) {
+  ResultOf(L"work\\", part, into);
+  Wide path = {into, PATH_SIZE, static_cast<DWORD>(lstrlenW(into))};
+  Add(path, L".results");
+  return into;
+}
+
+// A part's results as its program wrote them, a line for each test,
+// PASSED-OR-FAILED TAB SECONDS TAB NAME [TAB WHY], in UTF-8, made into the
+// part's JUnit XML; false if there are none to make it of.
+bool WriteResults(wchar_t const *const part, wchar_t const *const lines,
+                  wchar_t const *const xml) {
+  static char data[REPORT_SIZE], caseData[REPORT_SIZE];
+  Bytes text = {data, REPORT_SIZE, 0};
+  if (!ReadWhole(lines, text)) {
+    return false;
+  }
+  Bytes testCases = {caseData, REPORT_SIZE, 0};
+  DWORD tests = 0, failures = 0;
+  for (DWORD at = 0; at < text.length;) {
+    DWORD next = at;
+    while (next < text.length && text.data[next] != '\n') {
+      ++next;
+    }
+    DWORD const end =
+        next > at && text.data[next - 1] == '\r' ? next - 1 : next;
+    // The line's fields: its state, seconds, name and why.
+    DWORD field[4] = {at, at, at, end}, fieldEnd[4] = {end, end, end, end};
+    DWORD count = 1;
+    for (DWORD i = at; i < end && count < 4; ++i) {
+      if (text.data[i] == '\t') {
+        fieldEnd[count - 1] = i;
+        field[count++] = i + 1;
+      }
+    }
+    char const failedWord[] = "FAILED";
+    bool caseFailed = fieldEnd[0] - field[0] == sizeof failedWord - 1;
+    for (DWORD i = 0; caseFailed && failedWord[i]; ++i) {
+      caseFailed = text.data[field[0] + i] == failedWord[i];
+    }
+    if (count >= 3) {
+      ++tests;
+      failures += caseFailed;
+      Put(testCases, "    <testcase classname=\"");
+      PutEscapedWide(testCases, part);
+      Put(testCases, "\" name=\"");
+      PutEscaped(testCases, text.data + field[2], fieldEnd[2] - field[2]);
+      Put(testCases, "\" time=\"");
+      PutEscaped(testCases, text.data + field[1], fieldEnd[1] - field[1]);
+      if (caseFailed) {
+        Put(testCases, "\">\n      <failure message=\"");
+        if (count == 4) {
+          PutEscaped(testCases, text.data + field[3], fieldEnd[3] - field[3]);
+        }
+        Put(testCases, "\"/>\n    </testcase>\n");
+      } else {
+        Put(testCases, "\"/>\n");
+      }
+    }
+    at = next + 1;
+  }
+  return testCases.length < testCases.room &&
+         WriteSuite(xml, part, tests, failures, 0, testCases);
+}
+
 char wantData[FILE_SIZE], gotData[FILE_SIZE];
 
 // FOLDER\N.SUFFIX
@@ -1071,14 +1137,15 @@ void RunHostPart(wchar_t const *const node, wchar_t const *const image,
   } else {
     Add(text, L" -");
   }
+  static wchar_t lines[PATH_SIZE];
   DeleteFileW(ResultOf(part, L".xml", xml));
+  DeleteFileW(ResultLines(part, lines));
   ResultOf(part, L".log", log);
-  SetEnvironmentVariableW(L"PLAINSH_TEST_JUNIT", xml);
-  SetEnvironmentVariableW(L"PLAINSH_TEST_SUITE", part);
+  SetEnvironmentVariableW(L"PLAINSH_TEST_RESULTS", lines);
   DWORD status = 0, error = 0;
   bool const started = RunLogged(node, line, log, status, error);
-  SetEnvironmentVariableW(L"PLAINSH_TEST_JUNIT", nullptr);
-  SetEnvironmentVariableW(L"PLAINSH_TEST_SUITE", nullptr);
+  SetEnvironmentVariableW(L"PLAINSH_TEST_RESULTS", nullptr);
+  WriteResults(part, lines, xml);
   static wchar_t what[LINE_SIZE];
   Wide said = {what, LINE_SIZE, 0};
   Add(said, node);
@@ -1165,9 +1232,11 @@ void PythonPart(wchar_t const *const part) {
     NotRun(part, why);
     return;
   }
+  static wchar_t lines[PATH_SIZE];
   ResultOf(part, L".xml", xml);
   ResultOf(part, L".log", log);
   DeleteFileW(xml);
+  DeleteFileW(ResultLines(part, lines));
   static wchar_t line[LINE_SIZE];
   Wide text = {line, LINE_SIZE, 0};
   Add(text, L"python.exe \"");
@@ -1176,9 +1245,10 @@ void PythonPart(wchar_t const *const part) {
   Add(text, bundle);
   text.length--;  // no backslash before the quote
   Add(text, L"\" \"");
-  Add(text, xml);
+  Add(text, lines);
   Add(text, L"\"");
   bool const started = RunLogged(python, line, log, status, error);
+  WriteResults(part, lines, xml);
   static wchar_t what[LINE_SIZE];
   Wide said = {what, LINE_SIZE, 0};
   Add(said, python);

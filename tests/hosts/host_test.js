@@ -4,8 +4,8 @@
 // installed as a dev dependency. Run by the Windows node.exe under Wine:
 //   node.exe host_test.js CASE PLAINSH_DIR WORK_DIR [CLI PACKAGE FIXTURES]
 // (or on real Windows by the test bundle's runner, which also sets
-// PLAINSH_TEST_JUNIT, a file for the cases' results as JUnit XML, and
-// PLAINSH_TEST_SUITE, their suite's name there).
+// PLAINSH_TEST_RESULTS, a file for the cases' results, a line for each,
+// which the runner makes its JUnit XML of).
 // CASE is NODE.NAME or MANAGER.NAME, where MANAGER is a key of MANAGERS
 // (npm, npm11, pnpm12, ...): CLI is that manager's program, a script that
 // this node.exe runs or a Windows program of its own.
@@ -1407,24 +1407,20 @@ async function main() {
     results.push({ name, failure, seconds: (Date.now() - started) / 1000 });
   }
   removeBusyFolders();
-  if (process.env.PLAINSH_TEST_JUNIT) {
-    writeJunit(process.env.PLAINSH_TEST_JUNIT, process.env.PLAINSH_TEST_SUITE || 'hosts', results);
+  if (process.env.PLAINSH_TEST_RESULTS) {
+    writeResults(process.env.PLAINSH_TEST_RESULTS, results);
   }
   return status;
 }
 
-// The cases' results as JUnit XML, which the test bundle's runner asks for.
-function writeJunit(file, suite, results) {
-  const escaped = (text) => String(text).replace(/[&<>"]/g, (c) => ({
-    '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;',
-  })[c]).replace(/[\x00-\x08\x0b\x0c\x0e-\x1f]/g, ' ');
-  const failures = results.filter((result) => result.failure !== null).length;
-  const cases = results.map(({ name, failure, seconds }) =>
-    `    <testcase classname="${escaped(suite)}" name="${escaped(name)}" time="${seconds}"` +
-    (failure === null ? '/>' : `>\n      <failure message="${escaped(failure)}"/>\n    </testcase>`));
-  fs.writeFileSync(file, '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites>\n' +
-    `  <testsuite name="${escaped(suite)}" tests="${results.length}" failures="${failures}">\n` +
-    `${cases.join('\n')}\n  </testsuite>\n</testsuites>\n`);
+// The cases' results for the test bundle's runner, which makes its JUnit
+// XML of them: a line for each, passed or FAILED, its seconds, its name
+// and why it failed, with tabs between.
+function writeResults(file, results) {
+  const field = (text) => String(text).replace(/[\t\r\n]+/g, ' ');
+  fs.writeFileSync(file, results.map(({ name, failure, seconds }) =>
+    [failure === null ? 'passed' : 'FAILED', seconds.toFixed(3), field(name)]
+      .concat(failure === null ? [] : [field(failure)]).join('\t') + '\n').join(''));
 }
 
 main().then((status) => { process.exitCode = status; });
