@@ -13,7 +13,7 @@ user_make hosts PLAINSH_BOOTSTRAPPED=1 >"$work/hosts.txt" 2>&1 ||
   fail "make hosts ended with $?: $(tail -n 5 "$work/hosts.txt")"
 said=$("$source/scripts/env/fetch-hosts.sh" --cached) ||
   fail "after make hosts the cache lacks $said of them"
-pins=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["hosts"]))' "$source/tests/matrix.json")
+pins=$("$source/scripts/env/matrix.py" hosts | wc -l)
 if empty=$(PLAINSH_HOSTS_CACHE=$work/empty-cache "$source/scripts/env/fetch-hosts.sh" --cached); then
   fail "an empty cache was taken for a full one"
 elif [ "$empty" != $((pins + 1)) ]; then
