@@ -7,7 +7,9 @@ output and error, and ends with its status. Every Wine program talks to the
 Wine server of its prefix through pipes that the server holds the other
 ends of. A program whose server has ended, or no longer runs (it was
 stopped), is blocked for good: no limit of its own can fire inside it. So
-every WATCH seconds this looks at the programs of the command's session:
+FIRST seconds after the start, and then every WATCH seconds, this looks at
+the programs of the command's session (most programs of the tests have
+ended by then, and cost nothing but this start):
 a Wine program that has been seen sharing a pipe with a server of PREFIX
 must go on sharing one with a server that runs, for as long as it runs (a
 program in its exit, whose command line is gone, no longer counts). When
@@ -25,8 +27,9 @@ import subprocess
 import sys
 import time
 
-WATCH = 2
-GRACE = 15
+FIRST = 5
+WATCH = 10
+GRACE = 20
 # What it ends with when it has ended the session.
 ENDED = 125
 
@@ -105,6 +108,7 @@ class Watch:
         self.prefix = prefix
         self.session = session
         self.connected = {}  # a program's (PID, START): the PID of its server
+        self.server_of = {}  # a wineserver's (PID, START): whether it is PREFIX's
         self.servers = {}  # a server's PID that was seen: what it is now
         self.broken_since = None
         self.why = ""
@@ -118,26 +122,34 @@ class Watch:
         """Whether the session's programs have a running server; sets why."""
         seen = processes()
         running = {}
-        for pid, state, _, name, _ in seen:
-            if name.startswith("wineserver") and is_server_of(pid, self.prefix):
-                running[pid] = state
-        server_pipes = {pid: pipes(pid) for pid in running}
+        for pid, state, _, name, start in seen:
+            if name.startswith("wineserver"):
+                if (pid, start) not in self.server_of:
+                    self.server_of[pid, start] = is_server_of(pid, self.prefix)
+                if self.server_of[pid, start]:
+                    running[pid] = state
         for pid in self.servers:
             if pid not in running:
                 self.servers[pid] = "ended"
         for pid, state in running.items():
             self.servers[pid] = {"T": "stopped", "t": "stopped", "Z": "ended"}.get(state, "runs")
+        # A program stays on the server it was seen on: only one not seen on
+        # one yet has its pipes read, against the servers' (read once).
+        server_pipes = None
         stranded = []
         for pid, _, session, name, start in seen:
             if session != self.session or pid in running:
                 continue
-            held = pipes(pid)
-            server = next((s for s, p in server_pipes.items() if held & p), None)
-            if server is not None:
-                self.connected[pid, start] = server
-            if (pid, start) in self.connected and (server is None or self.servers[server] != "runs"):
-                if command_line(pid):
-                    stranded.append((pid, name))
+            server = self.connected.get((pid, start))
+            if server is None:
+                if server_pipes is None:
+                    server_pipes = {s: pipes(s) for s in running}
+                held = pipes(pid)
+                server = next((s for s, p in server_pipes.items() if held & p), None)
+                if server is not None:
+                    self.connected[pid, start] = server
+            elif self.servers[server] != "runs" and command_line(pid):
+                stranded.append((pid, name))
         if not stranded:
             self.broken_since = None
             return True
@@ -171,8 +183,9 @@ def main(argv):
     watch = Watch(prefix, child.pid)
     clock = 0
     while True:
+        wait = FIRST if clock == 0 else WATCH
         try:
-            status = child.wait(timeout=WATCH)
+            status = child.wait(timeout=wait)
         except subprocess.TimeoutExpired:
             pass
         else:
@@ -180,7 +193,7 @@ def main(argv):
                 print(f"wine_watch.py: {said} ({watch.server_said()}) while "
                       f"{' '.join(program)} ran", file=sys.stderr)
             return status
-        clock += WATCH
+        clock += wait
         if not watch.look(clock):
             break
     end_session(child.pid)

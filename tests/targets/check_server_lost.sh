@@ -49,8 +49,9 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 [ -n "$server" ] || fail "hang.exe's grandchild did not run within 60 s"
-# Once the watch has seen the program on its server (it looks every 2 s).
-sleep 3
+# Once the watch has seen the program on its server (it looks first 5 s
+# after the start).
+sleep 6
 case $how in
 kill) kill -KILL $server; said=ended ;;
 stop) kill -STOP $server; said=stopped ;;
