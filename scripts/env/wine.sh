@@ -181,11 +181,10 @@ kind=$(sed -n 's/^#arch=//p' "$prefix/system.reg")
 }
 [ $# -gt 0 ] || exit 0
 # A Windows program is watched from outside (wine_watch.py): if the prefix's
-# server ends or stops under it, its run is ended within seconds and fails,
-# where the program itself would wait for good. A user's run at a terminal,
-# who can end it, is not.
-# Debian's Python starts in a fraction of the time of a version manager's
-# shim, once for every program.
+# server ends or stops under it, its run is ended within half a minute and
+# fails, where the program itself would wait for good. A user's run at a
+# terminal, who can end it, is not. The watch runs on Debian's Python, which
+# starts in a fraction of the time of a version manager's shim.
 if [ "$1" = wine ] && [ ! -t 0 ]; then
   python=/usr/bin/python3
   [ -x $python ] || python=python3

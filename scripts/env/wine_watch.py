@@ -8,15 +8,16 @@ Wine server of its prefix through pipes that the server holds the other
 ends of. A program whose server has ended, or no longer runs (it was
 stopped), is blocked for good: no limit of its own can fire inside it. So
 FIRST seconds after the start, and then every WATCH seconds, this looks at
-the programs of the command's session (most programs of the tests have
-ended by then, and cost nothing but this start):
-a Wine program that has been seen sharing a pipe with a server of PREFIX
-must go on sharing one with a server that runs, for as long as it runs (a
-program in its exit, whose command line is gone, no longer counts). When
-one has not for GRACE seconds, every
-process of the session is ended, and this says so in a line that names
-the test (PLAINSH_RUNNING_TEST, which the tests' CTest sets), the Windows
-and prefix, and what was running, and ends with 125.
+the programs of the command's session (most of the tests' programs have
+ended by then, and cost nothing but this start). A Wine program that it
+has seen sharing a pipe with a server of PREFIX must go on sharing one
+with a server that runs, for as long as it runs (a program in its exit,
+whose command line is gone, no longer counts). When one has not for GRACE
+seconds, every process of the session is ended, and this says so in a
+line that names the test (PLAINSH_RUNNING_TEST, which the tests' CTest
+sets), the Windows and prefix, and what was running, and ends with 125.
+A COMMAND ended by a signal ends this with 128 and the signal's number, as
+a shell would.
 
 Nothing here needs Wine's cooperation: it reads /proc, as the user whose
 processes these are.
@@ -192,7 +193,7 @@ def main(argv):
             if watch.lost():
                 print(f"wine_watch.py: {said} ({watch.server_said()}) while "
                       f"{' '.join(program)} ran", file=sys.stderr)
-            return status
+            return status if status >= 0 else 128 - status
         clock += wait
         if not watch.look(clock):
             break

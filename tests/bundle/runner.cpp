@@ -732,7 +732,7 @@ wchar_t const *ResultLines(wchar_t const *const part, wchar_t *const into) {
 }
 
 // A part's results as its program wrote them, a line for each test,
-// PASSED-OR-FAILED TAB SECONDS TAB NAME [TAB WHY], in UTF-8, made into the
+// `passed` or `FAILED` TAB SECONDS TAB NAME [TAB WHY], in UTF-8, made into the
 // part's JUnit XML; false if there are none to make it of.
 bool WriteResults(wchar_t const *const part, wchar_t const *const lines,
                   wchar_t const *const xml) {
