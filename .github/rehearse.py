@@ -102,7 +102,9 @@ WINE_LACKS = {
     "wine10": {"hosts.python": "no Windows Python here"},
     "arm64": {"hosts.python": "no Windows Python here",
               "i386": "arm64 Wine here runs no x86 programs",
-              "x64": "arm64 Wine here runs no x64 programs"},
+              "x64": "arm64 Wine here runs no x64 programs",
+              "hosts.yarn.recipe": "yarn 1's recipe names the i386 image, which arm64 Wine "
+                                   "here does not start"},
 }
 # Into a job's root: ROOT WORK_HOST WORK HOME_HOST HOME CWD COMMAND...
 ENTER = r"""
