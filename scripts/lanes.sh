@@ -263,7 +263,8 @@ report)
   done
   [ $status -eq 0 ] || echo "make test: with CI=true or PLAINSH_ALL_LANES=1 every lane must run"
   # Every test that was run again, and why: the tests print "plainsh-retry:
-  # WHY" where Wine failed to start a program of theirs, once a start; CTest
+  # WHY" where Wine failed a program of theirs (its start, or its server
+  # crashing under it), once a run of it; CTest
   # keeps each test's output in the tree's results.xml.
   for preset in "$@"; do
     "$here/retries.py" "$preset" "$source_dir/build/$preset/results.xml"

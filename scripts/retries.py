@@ -3,8 +3,9 @@
   retries.py TREE RESULTS
 reads RESULTS, the JUnit XML that CTest wrote for the preset TREE (its test
 preset's outputJUnitFile), and prints a line for each test whose output
-says `plainsh-retry: WHY`, once for each start that Wine failed and that
-was made again: the tree, the test, how many times, and the first WHY.
+says `plainsh-retry: WHY`, once for each run of a program that Wine failed
+(its start, or its server crashing under it) and that was made again: the
+tree, the test, how many times, and the first WHY.
 """
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -22,7 +23,7 @@ def main(tree, results):
                 for line in (element.text or "").splitlines() if MARK in line]
         if said:
             count = len(said)
-            print(f"make test: run again, as Wine failed to start a program: {tree} "
+            print(f"make test: run again, as Wine failed a program: {tree} "
                   f"{case.get('name')}, {count} time{'' if count == 1 else 's'} "
                   f"(first: {said[0]})")
     return 0

@@ -42,14 +42,26 @@ out=$(mktemp)
 err=$(mktemp)
 "${wine[@]}" wine "$@" </dev/null >"$out" 2>"$err"
 status=$?
-# Wine's launcher was seen under load to fail now and then before the
-# program ran: it is run once more, and said in the line that make test's
-# closing report collects.
+# The platform failing the program, which is then run once more, as said
+# in the line that make test's closing report collects: Wine's launcher,
+# seen under load to fail now and then before the program ran, and Wine 8's
+# server, seen once in many runs to crash under a program (wine.sh's watch
+# then names the server that ended, and ends the program's processes).
 launcher='ShellExecuteEx failed: Internal error'
-if [ $status -ne 0 ] && grep -q "$launcher" "$err"; then
-  echo "plainsh-retry: Wine's launcher said \"$launcher\""
-  "${wine[@]}" wine "$@" </dev/null >"$out" 2>"$err"
-  status=$?
+lost='the Wine server of the [^ ]+ prefix .* \(process [0-9]+ ended\)'
+if [ $status -ne 0 ]; then
+  why=
+  if grep -q "$launcher" "$err"; then
+    why="Wine's launcher said \"$launcher\""
+  elif grep -qE "$lost" "$err"; then
+    why="the Wine server ended under the program, $(grep -oE "process [0-9]+ ended" "$err" | head -1)"
+    ! grep -q '^wineserver crashed' "$err" || why="$why: it crashed"
+  fi
+  if [ -n "$why" ]; then
+    echo "plainsh-retry: $why"
+    "${wine[@]}" wine "$@" </dev/null >"$out" 2>"$err"
+    status=$?
+  fi
 fi
 cat "$out"
 # Wine 10 says this at every start, of the Unix session it has none of.

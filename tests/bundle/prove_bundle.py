@@ -35,6 +35,13 @@ the part cannot run), `no-tests` (GoogleTest told to run a shard that
 holds no test) or `hang` (its test program, --hang, hangs with a process
 of its own, and the part's limit is 3 seconds: the part ends with the
 grandchild, whose mark of having outlived it never comes).
+
+A run whose Wine server ended under it (wine.sh's watch then ends it with
+125 and says so) is the platform's failure: it is made once more, in a
+fresh prefix, and said in a line `plainsh-retry: WHY`. With --crash-server,
+the first run's i386 part runs --hang, and the prefix's server is made to
+crash under it (SIGSEGV), as Wine 8's was seen to: the proof must then have
+made the run again.
 """
 import argparse
 import json
@@ -42,8 +49,10 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
@@ -79,6 +88,12 @@ FAULTS = {
 # How long the hanging test program's grandchild waits before it leaves
 # its mark of having outlived the part (hang.cpp's Sleep).
 HANG_MARK_SECONDS = 20
+# wine.sh's watch, of a server that ended under the run: its status, and
+# the words it says that in (the FAILED line names the server).
+WATCH_ENDED = 125
+LOST = r"the Wine server of the \S+ prefix .* \((process \d+ ended)\)"
+# What Wine's server says as it crashes (its SIGSEGV handler).
+CRASHED = "wineserver crashed, please enable coredumps"
 # Wine 10 says this at every start, of the Unix session it has none of.
 NOISE = "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
 
@@ -273,40 +288,45 @@ def check(args, results, parts, left_out, status, began):
     return problems
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("windows", choices=sorted(PASSING))
-    parser.add_argument("--source", type=pathlib.Path, required=True)
-    parser.add_argument("--bundle", type=pathlib.Path, required=True)
-    parser.add_argument("--work", type=pathlib.Path, required=True)
-    parser.add_argument("--node", type=pathlib.Path)
-    parser.add_argument("--root", type=pathlib.Path)
-    parser.add_argument("--swap")
-    parser.add_argument("--only", default="")
-    parser.add_argument("--code-page-932", action="store_true")
-    parser.add_argument("--read-only-system32", action="store_true")
-    parser.add_argument("--fault", choices=sorted(FAULTS))
-    parser.add_argument("--name", help="the proof's own, in its folders' names")
-    parser.add_argument("--hang", type=pathlib.Path)
-    args = parser.parse_args()
-    if args.fault:
-        args.only = "i386"
-    for path in ("source", "bundle", "work", "node", "root", "hang"):
-        if getattr(args, path):
-            setattr(args, path, getattr(args, path).resolve())
-    name = args.windows + (f"-swap-{args.swap}" if args.swap else "") + \
-        (f"-{args.name}" if args.name else "") + \
-        ("-cp932" if args.code_page_932 else "") + \
-        ("-read-only-system32" if args.read_only_system32 else "") + \
-        (f"-{args.fault}" if args.fault else "")
-    if args.read_only_system32 and os.geteuid() != 0:
-        print("not run: chattr +i, which makes System32 read-only for Wine, needs root")
-        return 77
-    prefix = args.work / name
-    args.work.mkdir(parents=True, exist_ok=True)
+def of_prefix(prefix, word):
+    """The processes of PREFIX whose command line holds WORD."""
+    found = []
+    for proc in pathlib.Path("/proc").iterdir():
+        try:
+            if word in (proc / "cmdline").read_bytes() and \
+                    b"WINEPREFIX=%s\0" % bytes(prefix) in (proc / "environ").read_bytes() + b"\0":
+                found.append(int(proc.name))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+def crash(prefix):
+    """Once the hanging program's grandchild runs in PREFIX, and the watch
+    has seen it (it looks first 5 s after the start), the prefix's server
+    crashes as Wine 8's was seen to: SIGSEGV, whose handler says so."""
+    for _ in range(240):
+        servers = of_prefix(prefix, b"wineserver")
+        if servers and (prefix / "drive_c" / "plainsh-hang-started").exists():
+            time.sleep(6)
+            for server in servers:
+                os.kill(server, signal.SIGSEGV)
+            print(f"made the server, process {' '.join(map(str, servers))}, crash")
+            return
+        time.sleep(0.5)
+    print("FAILED: the hanging program's grandchild did not run within 2 minutes")
+
+
+def prove(args, prefix, log, crash_server):
+    """Runs the bundle's runner in a fresh PREFIX, its output in LOG: its
+    status, the prefix's drive C:, the bundle's folder there, and when it
+    began. With CRASH_SERVER, the i386 part's program hangs, and the
+    prefix's server is made to crash under it."""
     make_prefix(args, prefix)
     drive, folder = unpack(args, prefix)
-    log = args.work / f"{name}-run.log"  # PREFIX.log is wine.sh's
+    if crash_server:
+        shutil.copyfile(args.hang, drive / folder / "i386" / "plainsh_win32_tests.exe")
+        threading.Thread(target=crash, args=(prefix,), daemon=True).start()
     words = ["cmd", "/c", f"C:\\{folder}\\run-tests.cmd"]
     if args.only:
         words += ["/only", args.only]
@@ -324,12 +344,67 @@ def main():
     finally:
         if args.read_only_system32:
             subprocess.run(["chattr", "-i"] + [str(folder) for folder in system], check=True)
+    return status, drive, folder, began
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("windows", choices=sorted(PASSING))
+    parser.add_argument("--source", type=pathlib.Path, required=True)
+    parser.add_argument("--bundle", type=pathlib.Path, required=True)
+    parser.add_argument("--work", type=pathlib.Path, required=True)
+    parser.add_argument("--node", type=pathlib.Path)
+    parser.add_argument("--root", type=pathlib.Path)
+    parser.add_argument("--swap")
+    parser.add_argument("--only", default="")
+    parser.add_argument("--code-page-932", action="store_true")
+    parser.add_argument("--read-only-system32", action="store_true")
+    parser.add_argument("--fault", choices=sorted(FAULTS))
+    parser.add_argument("--name", help="the proof's own, in its folders' names")
+    parser.add_argument("--hang", type=pathlib.Path)
+    parser.add_argument("--crash-server", action="store_true")
+    args = parser.parse_args()
+    if args.fault:
+        args.only = "i386"
+    for path in ("source", "bundle", "work", "node", "root", "hang"):
+        if getattr(args, path):
+            setattr(args, path, getattr(args, path).resolve())
+    name = args.windows + (f"-swap-{args.swap}" if args.swap else "") + \
+        (f"-{args.name}" if args.name else "") + \
+        ("-cp932" if args.code_page_932 else "") + \
+        ("-read-only-system32" if args.read_only_system32 else "") + \
+        (f"-{args.fault}" if args.fault else "")
+    if args.read_only_system32 and os.geteuid() != 0:
+        print("not run: chattr +i, which makes System32 read-only for Wine, needs root")
+        return 77
+    prefix = args.work / name
+    args.work.mkdir(parents=True, exist_ok=True)
+    log = args.work / f"{name}-run.log"  # PREFIX.log is wine.sh's
+    status, drive, folder, began = prove(args, prefix, log, args.crash_server)
+    text = log.read_text(errors="replace")
+    lost = re.search(LOST, text)
+    if status == WATCH_ENDED and lost:
+        # The platform failed the run: once more, in a fresh prefix. What
+        # the first run said fails nothing by itself.
+        for line in text.splitlines():
+            if line != NOISE:
+                print("first run: " + line.replace("FAILED: ", "failed: "))
+        why = f"the Wine server ended under the run ({lost[1]})" + \
+            (": it crashed" if CRASHED in text else "")
+        print(f"the run is made once more, in a fresh prefix: {why}")
+        retried_here = [why]
+        status, drive, folder, began = prove(args, prefix, log, False)
+    else:
+        retried_here = []
     for line in log.read_text(errors="replace").splitlines():
         if line != NOISE:
             print(line)
     results = drive / folder / "results"
     parts, left_out, retried = read_summary(results / "summary.txt")
+    retried = retried_here + retried
     problems = check(args, results, parts, left_out, status, began)
+    if args.crash_server and not any(why.endswith(": it crashed") for why in retried_here):
+        problems.append("the server crashed under the run, which was not made again")
     if args.fault == "hang":
         # The grandchild, had it lived on, leaves its mark by now.
         time.sleep(max(0.0, began + HANG_MARK_SECONDS + 5 - time.monotonic()))

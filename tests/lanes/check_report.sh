@@ -55,8 +55,8 @@ for want in \
   "make test: lane wine8: not run: no Wine here; to run it: install it (the presets x64)" \
   "make test: with lane wine8, none of their trees' tests were run, their lanes' wine10.* among them" \
   "make test: lane arm64: not run: no root here; to run it: make one (the preset win32: its arm64.* tests)" \
-  "make test: run again, as Wine failed to start a program: win32 hosts.npm.Twice, 2 times (first: Wine's launcher said \"ShellExecuteEx failed: Internal error\")" \
-  "make test: run again, as Wine failed to start a program: win32 win32.Once, 1 time (first: CreateProcess failed with 1359)"; do
+  "make test: run again, as Wine failed a program: win32 hosts.npm.Twice, 2 times (first: Wine's launcher said \"ShellExecuteEx failed: Internal error\")" \
+  "make test: run again, as Wine failed a program: win32 win32.Once, 1 time (first: CreateProcess failed with 1359)"; do
   grep -qxF -- "$want" <<<"$said" || fail "no line: $want"
 done
 for unwanted in "lane wine10" "lane host" x64.Stale win32.Never; do
