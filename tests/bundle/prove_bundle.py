@@ -401,7 +401,13 @@ def main():
             print(line)
     results = drive / folder / "results"
     parts, left_out, retried = read_summary(results / "summary.txt")
-    retried = retried_here + retried
+    # A run made again because this proof made its server crash is no
+    # failure of the platform's, for make test's closing report to name.
+    if args.crash_server:
+        for why in retried_here:
+            print(f"made again, as this proof asks: {why}")
+    else:
+        retried = retried_here + retried
     problems = check(args, results, parts, left_out, status, began)
     if args.crash_server and not any(why.endswith(": it crashed") for why in retried_here):
         problems.append("the server crashed under the run, which was not made again")

@@ -84,7 +84,9 @@ for _ in $(seq 60); do
 done
 [ -n "$status" ] || fail "it still runs 60 s after its server $said"
 echo "it ended with $status at $(date +%T), saying:"
-cat "$work/out" "$work/err"
+# What wine-run.sh says of a run made again, which here this test asked
+# for, is not the platform's failure for make test's closing report.
+sed 's/^plainsh-retry: /made again, as this test asks: /' "$work/out" "$work/err"
 if [ "$how" = crash ]; then
   [ "$status" = 0 ] || fail "wine-run.sh ended with $status, not 0"
   grep -qx "plainsh-retry: the Wine server ended under the program, process $server ended: it crashed" "$work/out" ||
