@@ -8,10 +8,22 @@
                                      object: its name and each FIELD's
                                      value, a list's items with commas
                                      between and an empty one as "-"
+  matrix.py --host-tests ARCH COMPILER LANES NODE FILE
+                                     writes FILE, the CMake of a test
+                                     tree's host tests: a call of
+                                     plainsh_host_test for each test of
+                                     "host_tests" that applies to a tree
+                                     of image ARCH built by COMPILER with
+                                     the tree lanes LANES (commas between)
+                                     running; NODE, a node of this machine,
+                                     lists host_test.js's groups. It
+                                     prints the hosts that they run, one
+                                     a line
 Ends with 2, and says why, where the file has no such value.
 """
 import json
 import os
+import subprocess
 import sys
 
 MATRIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
@@ -24,9 +36,87 @@ def word(value):
     return value or "-"
 
 
+def host_tests(plan, arch, compiler, lanes, node, file):
+    """The tree's host tests as CMake, in FILE: plainsh_host_test(NAME CASE NODE
+    CLI WORK WINDOWS [SETS|NEEDS FIXTURE] [ENVIRONMENT NAME=KEY...]), with
+    CLI the host that the case's manager drives (- for Node.js's own), and
+    the project's fixture: its first project case installs it, the other
+    project cases and the bin cases share it; then plainsh_team_test(NODE
+    MANAGER CLI) for each of the Linux members' tests."""
+    script = os.path.join(os.path.dirname(MATRIX), "hosts", "host_test.js")
+    groups = {}
+
+    def group(name):
+        if name not in groups:
+            said = subprocess.run([node, script, "--list", name], check=True,
+                                  capture_output=True, text=True).stdout
+            groups[name] = said.split()
+        return groups[name]
+
+    drives = plan["host_tests"]["drives"]
+    lines, keys = [], []
+    for run in plan["host_tests"]["runs"]:
+        if run["arch"] != arch or run.get("compiler", compiler) != compiler or \
+                run.get("lane", "") not in [""] + lanes:
+            continue
+        cases = []
+        for case in run["cases"]:
+            manager, _, bare = case.partition(".")
+            if manager.startswith("@"):
+                cases += group(manager[1:])
+            elif bare.startswith("@"):
+                cases += [f"{manager}.{name}" for name in group(bare[1:])]
+            else:
+                cases.append(case)
+        project = group("project")
+        for case in cases:
+            manager, bare = case.split(".", 1)
+            host = run["node"] if "node" in run else run["nodes"][manager]
+            cli = "-" if manager == "node" else drives.get(manager, manager)
+            named = run.get("named", manager)
+            name = f"{run['prefix']}{named}.{bare}{run.get('suffix', '')}"
+            words = [name, case, host, cli, run["work"], run["windows"]]
+            fixture = name.rsplit(".", 1)[0] + ".project"
+            if bare == project[0]:
+                words += ["SETS", fixture]
+            elif bare in project or bare.startswith("PackageBin"):
+                words += ["NEEDS", fixture]
+            environment = run.get("environment", {})
+            if environment:
+                words += ["ENVIRONMENT"] + [f"{k}={v}" for k, v in environment.items()]
+            lines.append(f"plainsh_host_test({' '.join(words)})")
+            for key in [host, cli] + list(environment.values()):
+                if key != "-" and key not in keys:
+                    keys.append(key)
+    team = plan["host_tests"]["team"]
+    if team["arch"] == arch and team["compiler"] == compiler:
+        for node in team["nodes"]:
+            for manager in team["managers"]:
+                key = drives.get(manager, manager)
+                if "linux_" + key in plan["hosts"]:
+                    key = "linux_" + key
+                lines.append(f"plainsh_team_test({node} {manager} {key})")
+    text = ("# Written by scripts/env/matrix.py --host-tests from tests/matrix.json's\n"
+            "# \"host_tests\": this tree's host tests.\n" + "\n".join(lines) + "\n")
+    old = None
+    if os.path.exists(file):
+        with open(file, encoding="utf-8") as f:
+            old = f.read()
+    if old != text:
+        with open(file, "w", encoding="utf-8") as f:
+            f.write(text)
+    for key in keys:
+        print(key)
+
+
 def main(keys):
     with open(MATRIX, encoding="utf-8") as f:
         value = json.load(f)
+    if keys[:1] == ["--host-tests"] and len(keys) == 6:
+        arch, compiler, lanes, node, file = keys[1:]
+        host_tests(value, arch, compiler, [lane for lane in lanes.split(",") if lane],
+                   node, file)
+        return
     if keys[:1] == ["--table"]:
         section, fields = keys[1], keys[2:]
         try:
