@@ -19,6 +19,12 @@
                                      lists host_test.js's groups. It
                                      prints the hosts that they run, one
                                      a line
+  matrix.py --bundle-proofs LANES FILE
+                                     writes FILE, the CMake of the test
+                                     bundle's proofs under Wine: a call of
+                                     plainsh_bundle_proof for each proof of
+                                     "bundle_proofs" whose lane is among
+                                     LANES or that has none
 Ends with 2, and says why, where the file has no such value.
 """
 import json
@@ -96,8 +102,41 @@ def host_tests(plan, arch, compiler, lanes, node, file):
                 if "linux_" + key in plan["hosts"]:
                     key = "linux_" + key
                 lines.append(f"plainsh_team_test({node} {manager} {key})")
-    text = ("# Written by scripts/env/matrix.py --host-tests from tests/matrix.json's\n"
-            "# \"host_tests\": this tree's host tests.\n" + "\n".join(lines) + "\n")
+    write(file, "host_tests", "this tree's host tests", lines)
+    for key in keys:
+        print(key)
+
+
+def bundle_proofs(plan, lanes, file):
+    """The bundle's proofs as CMake, in FILE: plainsh_bundle_proof(NAME
+    WINDOWS NODE SKIP WORDS...), SKIP the status of a proof not run here
+    (- for none), WORDS prove_bundle.py's options, with @root:WINE the
+    root of the Windows's Wine and @hang the hanging test program."""
+    groups = {}
+    for part in plan["parts"]:
+        groups.setdefault(part["proof"], []).append(part["name"])
+    lines = []
+    for proof in plan["bundle_proofs"]:
+        if proof.get("lane", "") not in [""] + lanes:
+            continue
+        wine = plan["windows"][proof["windows"]]["wine"]
+        root = ["--root", f"@root:{wine}"] if plan["wines"][wine]["root"] else []
+        head = [proof["windows"], proof["node"], str(proof.get("skip", "-"))]
+        if proof.get("whole"):
+            for group, parts in groups.items():
+                lines.append(["bundle." + proof["name"] + "." + group] + head + root +
+                             ["--only", ",".join(parts), "--name", group])
+        else:
+            lines.append(["bundle." + proof["name"]] + head + root + proof.get("options", []))
+    write(file, "bundle_proofs", "the test bundle's proofs under Wine",
+          [f"plainsh_bundle_proof({' '.join(words)})" for words in lines])
+
+
+def write(file, section, what, lines):
+    """FILE as the CMake LINES, written only where it changes, so that what
+    includes it is not built again for nothing."""
+    text = (f"# Written by scripts/env/matrix.py from tests/matrix.json's\n"
+            f"# \"{section}\": {what}.\n" + "\n".join(lines) + "\n")
     old = None
     if os.path.exists(file):
         with open(file, encoding="utf-8") as f:
@@ -105,8 +144,6 @@ def host_tests(plan, arch, compiler, lanes, node, file):
     if old != text:
         with open(file, "w", encoding="utf-8") as f:
             f.write(text)
-    for key in keys:
-        print(key)
 
 
 def main(keys):
@@ -116,6 +153,9 @@ def main(keys):
         arch, compiler, lanes, node, file = keys[1:]
         host_tests(value, arch, compiler, [lane for lane in lanes.split(",") if lane],
                    node, file)
+        return
+    if keys[:1] == ["--bundle-proofs"] and len(keys) == 3:
+        bundle_proofs(value, [lane for lane in keys[1].split(",") if lane], keys[2])
         return
     if keys[:1] == ["--table"]:
         section, fields = keys[1], keys[2:]
