@@ -110,6 +110,33 @@ if(PLAINSH_PRESET)
   endif()
 endif()
 
+# plainsh_plan_tests(FILE OPTION WORD...): a test room's tests, which
+# scripts/env/matrix.py OPTION writes as FILE from the file's plan for this
+# tree (with the tree lanes that run here, and the WORDs), included by the
+# room once its functions are defined; VARIABLE PLAINSH_PLAN_SAID is what
+# it printed, a list.
+function(plainsh_plan_tests file option)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(lanes)
+  foreach(lane IN LISTS PLAINSH_TREE_LANES)
+    if(PLAINSH_LANE_${lane})
+      list(APPEND lanes ${lane})
+    endif()
+  endforeach()
+  list(JOIN lanes "," lanes)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
+                          ${option} "${lanes}" ${file} ${ARGN}
+                  OUTPUT_VARIABLE said RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/env/matrix.py ${option} could not write ${file}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py)
+  string(REGEX REPLACE "\n$" "" said "${said}")
+  string(REPLACE "\n" ";" said "${said}")
+  set(PLAINSH_PLAN_SAID "${said}" PARENT_SCOPE)
+endfunction()
+
 # The host programs, for every test room: plainsh_fetch_host(VARIABLE NAME
 # VERSION INTEGRITY PROGRAM), which a host_KEY gives whole, sets VARIABLE
 # to the program in the host cache (PLAINSH_HOSTS_CACHE), where `make

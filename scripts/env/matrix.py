@@ -8,7 +8,7 @@
                                      object: its name and each FIELD's
                                      value, a list's items with commas
                                      between and an empty one as "-"
-  matrix.py --host-tests ARCH COMPILER LANES NODE FILE
+  matrix.py --host-tests LANES FILE ARCH COMPILER NODE
                                      writes FILE, the CMake of a test
                                      tree's host tests: a call of
                                      plainsh_host_test for each test of
@@ -19,12 +19,13 @@
                                      lists host_test.js's groups. It
                                      prints the hosts that they run, one
                                      a line
+  matrix.py --image-tests LANES FILE ARCH COMPILER
+                                     the same of the tree's Windows tests,
+                                     "image_tests" (plainsh_image_tests)
   matrix.py --bundle-proofs LANES FILE
-                                     writes FILE, the CMake of the test
-                                     bundle's proofs under Wine: a call of
-                                     plainsh_bundle_proof for each proof of
-                                     "bundle_proofs" whose lane is among
-                                     LANES or that has none
+                                     the same of the test bundle's proofs
+                                     under Wine, "bundle_proofs"
+                                     (plainsh_bundle_proof)
 Ends with 2, and says why, where the file has no such value.
 """
 import json
@@ -42,7 +43,7 @@ def word(value):
     return value or "-"
 
 
-def host_tests(plan, arch, compiler, lanes, node, file):
+def host_tests(plan, lanes, file, arch, compiler, node):
     """The tree's host tests as CMake, in FILE: plainsh_host_test(NAME CASE NODE
     CLI WORK WINDOWS [SETS|NEEDS FIXTURE] [ENVIRONMENT NAME=KEY...]), with
     CLI the host that the case's manager drives (- for Node.js's own), and
@@ -132,6 +133,22 @@ def bundle_proofs(plan, lanes, file):
           [f"plainsh_bundle_proof({' '.join(words)})" for words in lines])
 
 
+def image_tests(plan, lanes, file, arch, compiler):
+    """The tree's Windows tests as CMake, in FILE: plainsh_image_tests(PREFIX
+    WINDOWS FILTER), FILTER with the released images' suites left out of
+    another compiler's tree."""
+    released = plan["image_tests"]["released"]
+    lines = []
+    for run in plan["image_tests"]["runs"]:
+        if run["arch"] != arch or run.get("lane", "") not in [""] + lanes:
+            continue
+        words = [run["filter"]]
+        if compiler != released["compiler"]:
+            words += released["suites"]
+        lines.append(f"plainsh_image_tests({run['prefix']} {run['windows']} {':'.join(words)})")
+    write(file, "image_tests", "this tree's Windows tests", lines)
+
+
 def write(file, section, what, lines):
     """FILE as the CMake LINES, written only where it changes, so that what
     includes it is not built again for nothing."""
@@ -149,13 +166,14 @@ def write(file, section, what, lines):
 def main(keys):
     with open(MATRIX, encoding="utf-8") as f:
         value = json.load(f)
-    if keys[:1] == ["--host-tests"] and len(keys) == 6:
-        arch, compiler, lanes, node, file = keys[1:]
-        host_tests(value, arch, compiler, [lane for lane in lanes.split(",") if lane],
-                   node, file)
-        return
-    if keys[:1] == ["--bundle-proofs"] and len(keys) == 3:
-        bundle_proofs(value, [lane for lane in keys[1].split(",") if lane], keys[2])
+    writers = {"--host-tests": (host_tests, 3), "--image-tests": (image_tests, 2),
+               "--bundle-proofs": (bundle_proofs, 0)}
+    if keys[:1] and keys[0] in writers:
+        writer, count = writers[keys[0]]
+        if len(keys) != 3 + count:
+            sys.exit(__doc__)
+        lanes = [lane for lane in keys[1].split(",") if lane]
+        writer(value, lanes, keys[2], *keys[3:])
         return
     if keys[:1] == ["--table"]:
         section, fields = keys[1], keys[2:]
