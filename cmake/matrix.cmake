@@ -29,8 +29,8 @@ foreach(index IN LISTS indices)
 endforeach()
 
 # The host tests' cases are named where they are, in tests/hosts/host_test.js,
-# which lists its groups itself: plainsh_host_cases(VARIABLE GROUP) gives a
-# group's names, and plainsh_host_cases_header(FILE) writes them as the test
+# which lists its groups itself (for scripts/env/matrix.py, which writes the
+# rooms' tests), and plainsh_host_cases_header(FILE) writes them as the test
 # bundle's runner's table. This machine's node runs it (Debian's nodejs,
 # which make test installs).
 set(PLAINSH_HOST_TEST ${PROJECT_SOURCE_DIR}/tests/hosts/host_test.js)
@@ -47,11 +47,6 @@ function(plainsh_host_test_says variable)
     message(FATAL_ERROR "host_test.js ${ARGN}: ${said} ${why}")
   endif()
   set(${variable} "${said}" PARENT_SCOPE)
-endfunction()
-function(plainsh_host_cases variable group)
-  plainsh_host_test_says(said --list ${group})
-  string(REPLACE "\n" ";" said "${said}")
-  set(${variable} ${said} PARENT_SCOPE)
 endfunction()
 function(plainsh_host_cases_header file)
   plainsh_host_test_says(said --header ${file})
@@ -112,11 +107,21 @@ endif()
 
 # plainsh_plan_tests(FILE OPTION WORD...): a test room's tests, which
 # scripts/env/matrix.py OPTION writes as FILE from the file's plan for this
-# tree (with the tree lanes that run here, and the WORDs), included by the
-# room once its functions are defined; VARIABLE PLAINSH_PLAN_SAID is what
-# it printed, a list.
+# tree (with the tree lanes that run here, and the WORDs, where @node is
+# this machine's node, which lists host_test.js's groups), included by the
+# room once its functions are defined; PLAINSH_PLAN_SAID is what it
+# printed, a list.
 function(plainsh_plan_tests file option)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(words ${ARGN})
+  if("@node" IN_LIST words)
+    find_program(PLAINSH_LIST_NODE NAMES node nodejs)
+    if(NOT PLAINSH_LIST_NODE)
+      message(FATAL_ERROR "The host tests' case lists need node: run scripts/bootstrap.sh test")
+    endif()
+    list(TRANSFORM words REPLACE "^@node$" "${PLAINSH_LIST_NODE}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PLAINSH_HOST_TEST})
+  endif()
   set(lanes)
   foreach(lane IN LISTS PLAINSH_TREE_LANES)
     if(PLAINSH_LANE_${lane})
@@ -125,7 +130,7 @@ function(plainsh_plan_tests file option)
   endforeach()
   list(JOIN lanes "," lanes)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
-                          ${option} "${lanes}" ${file} ${ARGN}
+                          ${option} "${lanes}" ${file} ${words}
                   OUTPUT_VARIABLE said RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "scripts/env/matrix.py ${option} could not write ${file}")

@@ -19,6 +19,10 @@
                                      lists host_test.js's groups. It
                                      prints the hosts that they run, one
                                      a line
+  matrix.py --arm64-hosts LANES FILE NODE
+                                     the same of the Node.js for ARM64
+                                     under arm64 Wine, "host_tests"'s
+                                     "arm64" (plainsh_arm64_host)
   matrix.py --image-tests LANES FILE ARCH COMPILER
                                      the same of the tree's Windows tests,
                                      "image_tests" (plainsh_image_tests)
@@ -43,6 +47,44 @@ def word(value):
     return value or "-"
 
 
+class Groups:
+    """host_test.js's groups of cases, as it lists them under NODE."""
+
+    def __init__(self, node):
+        self.node, self.said = node, {}
+
+    def __call__(self, name):
+        if name not in self.said:
+            script = os.path.join(os.path.dirname(MATRIX), "hosts", "host_test.js")
+            self.said[name] = subprocess.run([self.node, script, "--list", name], check=True,
+                                             capture_output=True, text=True).stdout.split()
+        return self.said[name]
+
+    def cases(self, words):
+        """The cases of WORDS: MANAGER.CASE, where CASE @GROUP is each case of
+        GROUP, and @GROUP alone the group's own names."""
+        cases = []
+        for word in words:
+            manager, _, bare = word.partition(".")
+            if manager.startswith("@"):
+                cases += self(manager[1:])
+            elif bare.startswith("@"):
+                cases += [f"{manager}.{name}" for name in self(bare[1:])]
+            else:
+                cases.append(word)
+        return cases
+
+
+def arm64_hosts(plan, lanes, file, node):
+    """The Node.js for ARM64 as CMake, in FILE: plainsh_arm64_host(NAME NODE
+    CLI CASES), CASES with commas between, CLI - where none needs one."""
+    group = Groups(node)
+    lines = [f"plainsh_arm64_host({run['node'].removeprefix('arm64_')} {run['node']} "
+             f"{run.get('cli', '-')} {','.join(group.cases(run['cases']))})"
+             for run in plan["host_tests"]["arm64"]]
+    write(file, "host_tests", "the Node.js for ARM64 under arm64 Wine", lines)
+
+
 def host_tests(plan, lanes, file, arch, compiler, node):
     """The tree's host tests as CMake, in FILE: plainsh_host_test(NAME CASE NODE
     CLI WORK WINDOWS [SETS|NEEDS FIXTURE] [ENVIRONMENT NAME=KEY...]), with
@@ -50,31 +92,14 @@ def host_tests(plan, lanes, file, arch, compiler, node):
     the project's fixture: its first project case installs it, the other
     project cases and the bin cases share it; then plainsh_team_test(NODE
     MANAGER CLI) for each of the Linux members' tests."""
-    script = os.path.join(os.path.dirname(MATRIX), "hosts", "host_test.js")
-    groups = {}
-
-    def group(name):
-        if name not in groups:
-            said = subprocess.run([node, script, "--list", name], check=True,
-                                  capture_output=True, text=True).stdout
-            groups[name] = said.split()
-        return groups[name]
-
+    group = Groups(node)
     drives = plan["host_tests"]["drives"]
     lines, keys = [], []
     for run in plan["host_tests"]["runs"]:
         if run["arch"] != arch or run.get("compiler", compiler) != compiler or \
                 run.get("lane", "") not in [""] + lanes:
             continue
-        cases = []
-        for case in run["cases"]:
-            manager, _, bare = case.partition(".")
-            if manager.startswith("@"):
-                cases += group(manager[1:])
-            elif bare.startswith("@"):
-                cases += [f"{manager}.{name}" for name in group(bare[1:])]
-            else:
-                cases.append(case)
+        cases = group.cases(run["cases"])
         project = group("project")
         for case in cases:
             manager, bare = case.split(".", 1)
@@ -166,7 +191,8 @@ def write(file, section, what, lines):
 def main(keys):
     with open(MATRIX, encoding="utf-8") as f:
         value = json.load(f)
-    writers = {"--host-tests": (host_tests, 3), "--image-tests": (image_tests, 2),
+    writers = {"--host-tests": (host_tests, 3), "--arm64-hosts": (arm64_hosts, 1),
+               "--image-tests": (image_tests, 2),
                "--bundle-proofs": (bundle_proofs, 0)}
     if keys[:1] and keys[0] in writers:
         writer, count = writers[keys[0]]
