@@ -141,9 +141,15 @@ ROOT_MAKERS = ["scripts/env/roots.sh", "scripts/env/wine10-root.sh",
                "scripts/env/wine-arm64-root.sh"]
 
 
+def reader(source):
+    """The test world's facts' one reader, scripts/env/matrix.py."""
+    sys.path.insert(0, str(source / "scripts" / "env"))
+    import matrix as module
+    return module
+
+
 def matrix(source):
-    with open(source / "tests" / "matrix.json", encoding="utf-8") as f:
-        return json.load(f)
+    return reader(source).load()
 
 
 def roots(source):
@@ -327,9 +333,7 @@ RUN_STEP = 'for /d %%f in (bundle\\plainsh-*-tests) do call "%%f\\run-tests.cmd"
 
 def bundle_parts(source):
     """The bundle's parts, (NAME, KIND, PROOF) each, from the runner's table."""
-    sys.path.insert(0, str(source / "tests" / "bundle"))
-    import prove_bundle
-    return prove_bundle.read_parts(source / "tests" / "matrix.json")
+    return reader(source).parts()
 
 
 def check_windows(source, job, bundle_job):

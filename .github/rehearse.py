@@ -149,7 +149,10 @@ def cache_folder():
 
 
 def matrix():
-    return json.loads((SOURCE / "tests" / "matrix.json").read_text())
+    """The test world's facts, from their one reader."""
+    sys.path.insert(0, str(SOURCE / "scripts" / "env"))
+    import matrix as reader
+    return reader.load()
 
 
 def release_facts():

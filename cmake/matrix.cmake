@@ -1,32 +1,19 @@
-# The test world's facts, read from tests/matrix.json, where each is written
-# once. Every host program's pin becomes host_KEY: the npm package, its
-# version, its integrity and the program inside it, as plainsh_fetch_host
-# takes them, for each KEY of the file's "hosts".
+# The test world's facts, from tests/matrix.json, where each is written
+# once, as scripts/env/matrix.py, its one reader, writes them for CMake
+# (matrix-facts.cmake in the tree). Every host program's pin is host_KEY:
+# the npm package, its version, its integrity and the program inside it, as
+# plainsh_fetch_host takes them, for each KEY of the file's "hosts".
 set(PLAINSH_MATRIX_FILE ${PROJECT_SOURCE_DIR}/tests/matrix.json)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PLAINSH_MATRIX_FILE})
-file(READ ${PLAINSH_MATRIX_FILE} PLAINSH_MATRIX)
-# plainsh_matrix_indices(VARIABLE KEY...): 0 to one less than the number
-# of entries of the value that the KEYs lead to (none for an empty one).
-function(plainsh_matrix_indices variable)
-  string(JSON count LENGTH "${PLAINSH_MATRIX}" ${ARGN})
-  set(indices)
-  if(count GREATER 0)
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE ${last})
-      list(APPEND indices ${index})
-    endforeach()
-  endif()
-  set(${variable} ${indices} PARENT_SCOPE)
-endfunction()
-plainsh_matrix_indices(indices hosts)
-foreach(index IN LISTS indices)
-  string(JSON key MEMBER "${PLAINSH_MATRIX}" hosts ${index})
-  set(host_${key})
-  foreach(field package version integrity program)
-    string(JSON value GET "${PLAINSH_MATRIX}" hosts ${key} ${field})
-    list(APPEND host_${key} ${value})
-  endforeach()
-endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PLAINSH_MATRIX_FILE}
+             ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
+                        --cmake ${CMAKE_BINARY_DIR}/matrix-facts.cmake
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "scripts/env/matrix.py could not write matrix-facts.cmake")
+endif()
+include(${CMAKE_BINARY_DIR}/matrix-facts.cmake)
 
 # The host tests' cases are named where they are, in tests/hosts/host_test.js,
 # which lists its groups itself (for scripts/env/matrix.py, which writes the
@@ -53,38 +40,26 @@ function(plainsh_host_cases_header file)
 endfunction()
 
 # plainsh_bundle_parts_header(FILE): the test bundle's parts, the file's
-# "parts", as its runner's table (tests/bundle/write_parts.py).
+# "parts", as its runner's table.
 function(plainsh_bundle_parts_header file)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  execute_process(COMMAND ${Python3_EXECUTABLE}
-                          ${PROJECT_SOURCE_DIR}/tests/bundle/write_parts.py
-                          ${PLAINSH_MATRIX_FILE} ${file}
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
+                          --parts-header ${file}
                   RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "tests/bundle/write_parts.py could not write ${file}")
+    message(FATAL_ERROR "scripts/env/matrix.py could not write ${file}")
   endif()
 endfunction()
 
-# The Windows that each released image's tests run on (PLAINSH_WINDOWS_IMAGE,
-# for each image of release.json's platforms).
-foreach(image IN LISTS PLAINSH_PLATFORMS)
-  string(JSON PLAINSH_WINDOWS_${image} GET "${PLAINSH_MATRIX}" image_windows ${image})
-endforeach()
-# The Wines and the Windows that the tests run on: for each WINE,
-# PLAINSH_ROOT_FOLDER_WINE, its root's folder in plainsh's cache (empty for
-# the machine's own), and PLAINSH_WINE_PREFIXES, what the emulator takes:
-# each Windows with its prefix in this tree, WINDOWS=PREFIX with commas
-# between; PLAINSH_PREFIX_WINDOWS is one of them.
-plainsh_matrix_indices(indices wines)
-foreach(index IN LISTS indices)
-  string(JSON wine MEMBER "${PLAINSH_MATRIX}" wines ${index})
-  string(JSON PLAINSH_ROOT_FOLDER_${wine} GET "${PLAINSH_MATRIX}" wines ${wine} root)
-endforeach()
+# The Windows that each released image's tests run on is
+# PLAINSH_WINDOWS_IMAGE; each Wine's root's folder in plainsh's cache is
+# PLAINSH_ROOT_FOLDER_WINE (empty for the machine's own). What the
+# emulator takes is PLAINSH_WINE_PREFIXES: each Windows with its prefix in
+# this tree, WINDOWS=PREFIX with commas between; PLAINSH_PREFIX_WINDOWS is
+# one of them.
 set(PLAINSH_WINE_PREFIXES)
-plainsh_matrix_indices(indices windows)
-foreach(index IN LISTS indices)
-  string(JSON windows MEMBER "${PLAINSH_MATRIX}" windows ${index})
-  string(JSON folder GET "${PLAINSH_MATRIX}" windows ${windows} prefix)
+foreach(pair IN LISTS PLAINSH_PREFIX_FOLDERS)
+  string(REGEX REPLACE "=.*" "" windows ${pair})
+  string(REGEX REPLACE "^[^=]*=" "" folder ${pair})
   set(PLAINSH_PREFIX_${windows} ${CMAKE_BINARY_DIR}/${folder})
   string(APPEND PLAINSH_WINE_PREFIXES ",${windows}=${PLAINSH_PREFIX_${windows}}")
 endforeach()
@@ -94,15 +69,8 @@ string(SUBSTRING "${PLAINSH_WINE_PREFIXES}" 1 -1 PLAINSH_WINE_PREFIXES)
 # lanes of some tests, PLAINSH_TREE_LANES, which run where this machine
 # can run them. A tree of no preset of make test's has none.
 set(PLAINSH_TREE_LANES)
-if(PLAINSH_PRESET)
-  string(JSON preset ERROR_VARIABLE none GET "${PLAINSH_MATRIX}" presets ${PLAINSH_PRESET})
-  if(NOT none)
-    plainsh_matrix_indices(indices presets ${PLAINSH_PRESET} tree_lanes)
-    foreach(index IN LISTS indices)
-      string(JSON lane GET "${PLAINSH_MATRIX}" presets ${PLAINSH_PRESET} tree_lanes ${index})
-      list(APPEND PLAINSH_TREE_LANES ${lane})
-    endforeach()
-  endif()
+if(PLAINSH_PRESET AND DEFINED PLAINSH_PRESET_TREE_LANES_${PLAINSH_PRESET})
+  set(PLAINSH_TREE_LANES ${PLAINSH_PRESET_TREE_LANES_${PLAINSH_PRESET}})
 endif()
 
 # plainsh_plan_tests(FILE OPTION WORD...): a test room's tests, which
@@ -112,7 +80,6 @@ endif()
 # room once its functions are defined; PLAINSH_PLAN_SAID is what it
 # printed, a list.
 function(plainsh_plan_tests file option)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(words ${ARGN})
   if("@node" IN_LIST words)
     find_program(PLAINSH_LIST_NODE NAMES node nodejs)
@@ -135,8 +102,6 @@ function(plainsh_plan_tests file option)
   if(failed)
     message(FATAL_ERROR "scripts/env/matrix.py ${option} could not write ${file}")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py)
   string(REGEX REPLACE "\n$" "" said "${said}")
   string(REPLACE "\n" ";" said "${said}")
   set(PLAINSH_PLAN_SAID "${said}" PARENT_SCOPE)

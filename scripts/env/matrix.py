@@ -8,6 +8,15 @@
                                      object: its name and each FIELD's
                                      value, a list's items with commas
                                      between and an empty one as "-"
+  matrix.py --file                   the file's path
+  matrix.py --cmake FILE             writes FILE, the facts that CMake
+                                     takes: each host's pin as host_KEY,
+                                     the Windows of each image's tests,
+                                     each Wine's root folder and each
+                                     Windows's prefix folder, each preset's
+                                     tree lanes, the bundle's managers
+  matrix.py --parts-header FILE      writes FILE, the test bundle's table
+                                     of parts as its runner's C++ header
   matrix.py --host-tests LANES FILE ARCH COMPILER NODE
                                      writes FILE, the CMake of a test
                                      tree's host tests: a call of
@@ -30,7 +39,8 @@
                                      the same of the test bundle's proofs
                                      under Wine, "bundle_proofs"
                                      (plainsh_bundle_proof)
-Ends with 2, and says why, where the file has no such value.
+Ends with 2, and says why, where the file has no such value. Python
+takes the file from load().
 """
 import json
 import os
@@ -39,6 +49,54 @@ import sys
 
 MATRIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
                       "matrix.json")
+
+
+def load():
+    """The file, read: what every program takes its facts from."""
+    with open(MATRIX, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def parts(plan=None):
+    """The test bundle's parts, (NAME, KIND, PROOF) each, in the runners'
+    order."""
+    parts = (plan or load())["parts"]
+    if not parts:
+        sys.exit("FAILED: tests/matrix.json has no part")
+    return [(part["name"], part["kind"], part["proof"]) for part in parts]
+
+
+def cmake_facts(plan, file):
+    """The facts that CMake takes, as CMake, in FILE."""
+    def words(*values):
+        return " ".join(json.dumps(str(value)) for value in values)
+
+    lines = [f"set(host_{key} {words(*(host[field] for field in ('package', 'version', 'integrity', 'program')))})"
+             for key, host in plan["hosts"].items()]
+    lines += [f"set(PLAINSH_WINDOWS_{image} {words(windows)})"
+              for image, windows in plan["image_windows"].items()]
+    lines += [f"set(PLAINSH_ROOT_FOLDER_{wine} {words(entry['root'])})"
+              for wine, entry in plan["wines"].items()]
+    lines.append("set(PLAINSH_PREFIX_FOLDERS " + words(*(f"{windows}={entry['prefix']}" for windows, entry
+                                                          in sorted(plan["windows"].items()))) + ")")
+    lines += [f"set(PLAINSH_PRESET_TREE_LANES_{preset} {words(*entry['tree_lanes'])})"
+              for preset, entry in plan["presets"].items()]
+    lines.append("set(PLAINSH_BUNDLE_MANAGERS " + words(*(f"{manager}={key}" for manager, key
+                                                           in plan["host_tests"]["drives"].items())) + ")")
+    write(file, "hosts, image_windows, wines, windows, presets and host_tests",
+          "the facts that CMake takes", lines)
+
+
+def parts_header(plan, file):
+    """The bundle's parts as its runner's table, in FILE: a line PART(NAME,
+    KIND, WHAT, PROGRAM, PROOF) for each, in the runner's order."""
+    parts(plan)
+    text = ("// The test bundle's parts, written by the build from tests/matrix.json\n"
+            "// (scripts/env/matrix.py --parts-header).\n" + "".join(
+                f"PART({json.dumps(part['name'])}, {part['kind']}, {json.dumps(part['what'])}, "
+                f"{json.dumps(part['program'])}, {json.dumps(part['proof'])})\n"
+                for part in plan["parts"]))
+    write_text(file, text)
 
 
 def word(value):
@@ -177,20 +235,30 @@ def image_tests(plan, lanes, file, arch, compiler):
 def write(file, section, what, lines):
     """FILE as the CMake LINES, written only where it changes, so that what
     includes it is not built again for nothing."""
-    text = (f"# Written by scripts/env/matrix.py from tests/matrix.json's\n"
-            f"# \"{section}\": {what}.\n" + "\n".join(lines) + "\n")
+    write_text(file, f"# Written by scripts/env/matrix.py from tests/matrix.json's\n"
+               f"# \"{section}\": {what}.\n" + "\n".join(lines) + "\n")
+
+
+def write_text(file, text):
+    """FILE as TEXT, written only where it changes."""
     old = None
     if os.path.exists(file):
         with open(file, encoding="utf-8") as f:
             old = f.read()
     if old != text:
+        os.makedirs(os.path.dirname(os.path.abspath(file)), exist_ok=True)
         with open(file, "w", encoding="utf-8") as f:
             f.write(text)
 
 
 def main(keys):
-    with open(MATRIX, encoding="utf-8") as f:
-        value = json.load(f)
+    value = load()
+    if keys == ["--file"]:
+        print(os.path.realpath(MATRIX))
+        return
+    if keys[:1] in (["--cmake"], ["--parts-header"]) and len(keys) == 2:
+        (cmake_facts if keys[0] == "--cmake" else parts_header)(value, keys[1])
+        return
     writers = {"--host-tests": (host_tests, 3), "--arm64-hosts": (arm64_hosts, 1),
                "--image-tests": (image_tests, 2),
                "--bundle-proofs": (bundle_proofs, 0)}

@@ -44,7 +44,6 @@ crash under it (SIGSEGV), as Wine 8's was seen to: the proof must then have
 made the run again.
 """
 import argparse
-import json
 import os
 import pathlib
 import re
@@ -57,16 +56,10 @@ import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-def read_parts(matrix=pathlib.Path(__file__).parent.parent / "matrix.json"):
-    """The runner's table of parts, tests/matrix.json's: (NAME, KIND, PROOF)
-    for each, in its order."""
-    parts = json.loads(matrix.read_text())["parts"]
-    if not parts:
-        sys.exit(f"FAILED: {matrix} has no part")
-    return [(part["name"], part["kind"], part["proof"]) for part in parts]
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent.parent / "scripts" / "env"))
+import matrix  # noqa: E402  (the test world's facts' one reader)
 
-
-TABLE = read_parts()
+TABLE = matrix.parts()
 PARTS = [name for name, _, _ in TABLE]
 HOSTS = [name for name, kind, _ in TABLE if kind in ("HOST", "RECIPE")]
 # What must pass on each Windows; the rest must be named as not run (no

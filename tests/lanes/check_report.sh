@@ -15,7 +15,7 @@ rm -rf "$work"
 mkdir -p "$work/build/win32" "$work/build/x64"
 cp -r "$source/scripts" "$work/"
 mkdir -p "$work/tests"
-cp "$source/tests/matrix.json" "$work/tests/"
+cp "$("$source/scripts/env/matrix.py" --file)" "$work/tests/"
 decision=$work/build/plainsh-lanes.txt
 printf '%s\n' "host: runs" "sanitize: runs" \
   "wine8: not run: no Wine here; to run it: install it" "hosts: runs" "wine10: runs" \

@@ -53,7 +53,7 @@ tidy)
     examples/quote_command.py docs/hosts.md "$tables/written_commands.inc" \
     "$tables/documented_commands.inc"
   node tests/hosts/host_test.js --header "$tables/host_cases.h"
-  python3 tests/bundle/write_parts.py tests/matrix.json "$tables/bundle_parts.h"
+  python3 scripts/env/matrix.py --parts-header "$tables/bundle_parts.h"
   {
     for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
       files=$host_files
