@@ -40,14 +40,22 @@ function(plainsh_host_cases_header file)
 endfunction()
 
 # plainsh_bundle_parts_header(FILE): the test bundle's parts, the file's
-# "parts", as its runner's table.
-function(plainsh_bundle_parts_header file)
+# "parts", as its runner's table; plainsh_image_filters_header(FILE), each
+# image's GoogleTest filter on each kind of Windows ("image_tests"), as
+# another.
+function(plainsh_runner_table option file)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
-                          --parts-header ${file}
+                          ${option} ${file}
                   RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "scripts/env/matrix.py could not write ${file}")
   endif()
+endfunction()
+function(plainsh_bundle_parts_header file)
+  plainsh_runner_table(--parts-header ${file})
+endfunction()
+function(plainsh_image_filters_header file)
+  plainsh_runner_table(--image-filters ${file})
 endfunction()
 
 # The Windows that each released image's tests run on is

@@ -17,6 +17,10 @@
                                      tree lanes, the bundle's managers
   matrix.py --parts-header FILE      writes FILE, the test bundle's table
                                      of parts as its runner's C++ header
+  matrix.py --image-filters FILE     writes FILE, the GoogleTest filter of
+                                     each image's tests on each kind of
+                                     Windows (WINEARCH), as the runner's
+                                     C++ header
   matrix.py --host-tests LANES FILE ARCH COMPILER NODE
                                      writes FILE, the CMake of a test
                                      tree's host tests: a call of
@@ -97,6 +101,22 @@ def parts_header(plan, file):
                 f"{json.dumps(part['program'])}, {json.dumps(part['proof'])})\n"
                 for part in plan["parts"]))
     write_text(file, text)
+
+
+def image_filters(plan, file):
+    """Each image's filter on each kind of Windows, as the runner's table, in
+    FILE: a line IMAGE_FILTER(IMAGE, KIND, FILTER) for each, from the runs
+    of "image_tests" (the released images' compiler's, all suites)."""
+    filters = {}
+    for run in plan["image_tests"]["runs"]:
+        kind = plan["windows"][run["windows"]]["arch"]
+        said = filters.setdefault((run["arch"], kind), run["filter"])
+        if said != run["filter"]:
+            sys.exit(f"matrix.py: image_tests gives {run['arch']} on {kind} two filters")
+    write_text(file, "// Each image's tests on each kind of Windows, written by the build from\n"
+               "// tests/matrix.json (scripts/env/matrix.py --image-filters).\n" + "".join(
+                   f"IMAGE_FILTER({json.dumps(image)}, {json.dumps(kind)}, {json.dumps(filt)})\n"
+                   for (image, kind), filt in filters.items()))
 
 
 def word(value):
@@ -256,8 +276,10 @@ def main(keys):
     if keys == ["--file"]:
         print(os.path.realpath(MATRIX))
         return
-    if keys[:1] in (["--cmake"], ["--parts-header"]) and len(keys) == 2:
-        (cmake_facts if keys[0] == "--cmake" else parts_header)(value, keys[1])
+    makers = {"--cmake": cmake_facts, "--parts-header": parts_header,
+              "--image-filters": image_filters}
+    if keys[:1] and keys[0] in makers and len(keys) == 2:
+        makers[keys[0]](value, keys[1])
         return
     writers = {"--host-tests": (host_tests, 3), "--arm64-hosts": (arm64_hosts, 1),
                "--image-tests": (image_tests, 2),

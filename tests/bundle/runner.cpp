@@ -239,12 +239,14 @@ wchar_t const *ResultOf(wchar_t const *const head, wchar_t const *const tail,
   return into;
 }
 
-// Whether PART is a word of the LIST, whose words commas separate.
-bool Listed(wchar_t const *const list, wchar_t const *const part) {
+// Whether PART is a word of the LIST, whose words SEPARATOR separates
+// (commas, unless it is given).
+bool Listed(wchar_t const *const list, wchar_t const *const part,
+            wchar_t const separator = L',') {
   DWORD const length = static_cast<DWORD>(lstrlenW(part));
   for (wchar_t const *at = list; *at;) {
     DWORD word = 0;
-    while (at[word] && at[word] != L',') {
+    while (at[word] && at[word] != separator) {
       ++word;
     }
     bool same = word == length;
@@ -255,7 +257,7 @@ bool Listed(wchar_t const *const list, wchar_t const *const part) {
       return true;
     }
     at += word;
-    while (*at == L',') {
+    while (*at == separator) {
       ++at;
     }
   }
@@ -641,6 +643,54 @@ void AddNotCodePage1252(Wide &reason) {
   AddNumber(reason, codePage);
 }
 
+// Each image's tests on each kind of Windows (win32, win64, as WINEARCH
+// names them): the GoogleTest filter that the Windows tests under Wine run
+// with too, from the test world's plan.
+struct ImageFilter {
+  wchar_t const *image;
+  wchar_t const *windows;
+  wchar_t const *filter;
+};
+#define IMAGE_FILTER(image, windows, filter) \
+  {L"" image, L"" windows, L"" filter},
+ImageFilter const IMAGE_FILTERS[] = {
+#include "image_filters.h"
+};
+#undef IMAGE_FILTER
+
+// IMAGE's filter on the kind of Windows WINDOWS, or none.
+wchar_t const *FilterOf(wchar_t const *const image,
+                        wchar_t const *const windows) {
+  for (ImageFilter const &entry : IMAGE_FILTERS) {
+    if (Same(entry.image, image) && Same(entry.windows, windows)) {
+      return entry.filter;
+    }
+  }
+  return nullptr;
+}
+
+// The suites that FILTER leaves out and WIDER does not (both negative
+// filters, "-SUITE:SUITE..."), each said as left out of PART for WHY.
+void LeftOutBeyond(wchar_t const *const part, wchar_t const *const filter,
+                   wchar_t const *const wider, wchar_t const *const why) {
+  static wchar_t suite[LINE_SIZE];
+  for (wchar_t const *at = filter + 1; *at;) {
+    DWORD length = 0;
+    while (at[length] && at[length] != L':' && length + 1 < LINE_SIZE) {
+      suite[length] = at[length];
+      ++length;
+    }
+    suite[length] = 0;
+    if (length && !Listed(wider + 1, suite, L':')) {
+      LeftOutOf(part, suite, why);
+    }
+    at += length;
+    while (*at == L':') {
+      ++at;
+    }
+  }
+}
+
 // The x86 or x64 image's tests, where this Windows runs its programs.
 void ImagePart(wchar_t const *const part, wchar_t const *const image) {
   static wchar_t reasonText[LINE_SIZE];
@@ -653,12 +703,18 @@ void ImagePart(wchar_t const *const part, wchar_t const *const image) {
   // Each image's own tests: the Wow64 ones are the i386 image's on 64-bit
   // Windows, the X64 ones the x64 image's; the code page 932 ones run
   // apart, with the image without the manifest.
+  bool const bits32 = Same(machine, L"x86");
+  wchar_t const *const own = FilterOf(image, bits32 ? L"win32" : L"win64");
+  if (!own) {
+    NotRun(part, L"the test world's plan gives it no tests on this Windows");
+    return;
+  }
   static wchar_t filterText[LINE_SIZE];
   Wide filter = {filterText, LINE_SIZE, 0};
-  Add(filter, x64 ? L"-CodePage932.*:Wow64.*" : L"-CodePage932.*:X64.*");
-  if (!x64 && Same(machine, L"x86")) {
-    Add(filter, L":Wow64.*");
-    LeftOutOf(part, L"Wow64.*", L"this Windows is 32-bit");
+  Add(filter, own);
+  wchar_t const *const wide = FilterOf(image, L"win64");
+  if (bits32 && wide) {
+    LeftOutBeyond(part, own, wide, L"this Windows is 32-bit");
   }
   if (!system32Writable) {
     wchar_t const *const test =

@@ -54,6 +54,7 @@ tidy)
     "$tables/documented_commands.inc"
   node tests/hosts/host_test.js --header "$tables/host_cases.h"
   python3 scripts/env/matrix.py --parts-header "$tables/bundle_parts.h"
+  python3 scripts/env/matrix.py --image-filters "$tables/image_filters.h"
   {
     for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
       files=$host_files
