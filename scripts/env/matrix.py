@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""The test world's file, tests/matrix.json, for a shell script:
+"""The one reader of the test world's file, tests/matrix.json: its facts for
+a shell script, the CMake of each test room's tests, and the runners'
+tables, as a command; load() and parts() for a Python program.
   matrix.py KEY...                   the value that the KEYs lead to: a text
                                      as it stands, a list or an object's
                                      names one a line (a number KEY indexes
@@ -43,8 +45,7 @@
                                      the same of the test bundle's proofs
                                      under Wine, "bundle_proofs"
                                      (plainsh_bundle_proof)
-Ends with 2, and says why, where the file has no such value. Python
-takes the file from load().
+Ends with 2, and says why, where the file has no such value.
 """
 import json
 import os
@@ -75,7 +76,8 @@ def cmake_facts(plan, file):
     def words(*values):
         return " ".join(json.dumps(str(value)) for value in values)
 
-    lines = [f"set(host_{key} {words(*(host[field] for field in ('package', 'version', 'integrity', 'program')))})"
+    fields = ("package", "version", "integrity", "program")
+    lines = [f"set(host_{key} {words(*(host[field] for field in fields))})"
              for key, host in plan["hosts"].items()]
     lines += [f"set(PLAINSH_WINDOWS_{image} {words(windows)})"
               for image, windows in plan["image_windows"].items()]
