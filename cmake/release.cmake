@@ -41,6 +41,53 @@ foreach(image IN LISTS PLAINSH_PLATFORMS)
   endforeach()
 endforeach()
 
+# plainsh_release_tree(): what a tree of the release builds, and where, for
+# the release's folder and the tests alike: PLAINSH_NPM_VERSION, the
+# package's version; PLAINSH_TEST_ARCHIVES, the tree's own folder of the
+# archives; PLAINSH_ARCHIVE_NAMES, the archives that it writes there (its
+# image's zip; the i386 tree's also the x64 and arm64 zips and the npm
+# package, PLAINSH_TEST_PACKAGE). The i386 tree builds the x64 and arm64
+# images too, in the twin trees PLAINSH_X64_TREE and PLAINSH_ARM64_TREE, as
+# PLAINSH_X64_IMAGE, PLAINSH_X64_STATUS_IMAGE, PLAINSH_ARM64_IMAGE and
+# PLAINSH_ARM64_STATUS_IMAGE.
+macro(plainsh_release_tree)
+  # The package's version is the release's four-part number, A.B.C.D, as
+  # the semantic version A.B.(C * 100000 + D): valid for npm, in the same
+  # order, and distinct for every four-part number of 16-bit parts.
+  string(REGEX MATCH "^([0-9]+)[.]([0-9]+)[.]([0-9]+)[.]([0-9]+)$" plainsh_four
+         ${PLAINSH_RELEASE})
+  if(NOT plainsh_four)
+    message(FATAL_ERROR "the release ${PLAINSH_RELEASE} is not A.B.C.D")
+  endif()
+  foreach(plainsh_part 1 2 3 4)
+    if(CMAKE_MATCH_${plainsh_part} GREATER 65535)
+      message(FATAL_ERROR
+              "part ${plainsh_part} of the release ${PLAINSH_RELEASE} is over 65535")
+    endif()
+  endforeach()
+  math(EXPR plainsh_patch "${CMAKE_MATCH_3} * 100000 + ${CMAKE_MATCH_4}")
+  set(PLAINSH_NPM_VERSION ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${plainsh_patch})
+  set(PLAINSH_TEST_ARCHIVES ${CMAKE_BINARY_DIR}/release/archives)
+  set(PLAINSH_ARCHIVE_NAMES plainsh-${PLAINSH_RELEASE}-${PLAINSH_ZIP_${PLAINSH_ARCH}}.zip)
+  if(PLAINSH_ARCH STREQUAL i386)
+    # The release puts the twins beside its own tree, so that each image's
+    # folder names its architecture: build/release/i386, build/release/x64
+    # and build/release/arm64.
+    set(PLAINSH_X64_TREE ${CMAKE_BINARY_DIR}/x64 CACHE PATH
+        "Where the i386 tree builds the x64 image")
+    set(PLAINSH_ARM64_TREE ${CMAKE_BINARY_DIR}/arm64 CACHE PATH
+        "Where the i386 tree builds the arm64 image")
+    set(PLAINSH_X64_IMAGE ${PLAINSH_X64_TREE}/plainsh.exe)
+    set(PLAINSH_X64_STATUS_IMAGE ${PLAINSH_X64_TREE}/plainsh-status.exe)
+    set(PLAINSH_ARM64_IMAGE ${PLAINSH_ARM64_TREE}/plainsh.exe)
+    set(PLAINSH_ARM64_STATUS_IMAGE ${PLAINSH_ARM64_TREE}/plainsh-status.exe)
+    set(PLAINSH_TEST_PACKAGE ${PLAINSH_TEST_ARCHIVES}/plainsh-${PLAINSH_NPM_VERSION}.tgz)
+    list(APPEND PLAINSH_ARCHIVE_NAMES plainsh-${PLAINSH_RELEASE}-${PLAINSH_ZIP_x64}.zip
+         plainsh-${PLAINSH_RELEASE}-${PLAINSH_ZIP_arm64}.zip
+         plainsh-${PLAINSH_NPM_VERSION}.tgz)
+  endif()
+endmacro()
+
 # Run as a script, `cmake -P cmake/release.cmake` prints the two, RELEASE
 # REPOSITORY, for the workflows and their check.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
