@@ -15,47 +15,37 @@ if(failed)
 endif()
 include(${CMAKE_BINARY_DIR}/matrix-facts.cmake)
 
-# The host tests' cases are named where they are, in tests/hosts/host_test.js,
-# which lists its groups itself (for scripts/env/matrix.py, which writes the
-# rooms' tests), and plainsh_host_cases_header(FILE) writes them as the test
-# bundle's runner's table. This machine's node runs it (Debian's nodejs,
-# which make test installs).
+# plainsh_runner_tables(FOLDER): the test bundle's runner's tables, written
+# into FOLDER from where each is: the bundle's parts (bundle_parts.h) and
+# each image's GoogleTest filter on each kind of Windows (image_filters.h),
+# the file's "parts" and "image_tests", by scripts/env/matrix.py; and the
+# host tests' case names (host_cases.h), by tests/hosts/host_test.js, which
+# names them and lists its groups itself. This machine's node runs it
+# (Debian's nodejs, which make test installs).
 set(PLAINSH_HOST_TEST ${PROJECT_SOURCE_DIR}/tests/hosts/host_test.js)
-function(plainsh_host_test_says variable)
+function(plainsh_runner_tables folder)
+  foreach(table --parts-header:bundle_parts.h --image-filters:image_filters.h)
+    string(REPLACE ":" ";" table ${table})
+    list(GET table 0 option)
+    list(GET table 1 file)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
+                            ${option} ${folder}/${file}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "scripts/env/matrix.py could not write ${folder}/${file}")
+    endif()
+  endforeach()
   find_program(PLAINSH_LIST_NODE NAMES node nodejs)
   if(NOT PLAINSH_LIST_NODE)
     message(FATAL_ERROR "The host tests' case lists need node: run scripts/bootstrap.sh test")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PLAINSH_HOST_TEST})
-  execute_process(COMMAND ${PLAINSH_LIST_NODE} ${PLAINSH_HOST_TEST} ${ARGN}
-                  OUTPUT_VARIABLE said ERROR_VARIABLE why RESULT_VARIABLE failed
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${PLAINSH_LIST_NODE} ${PLAINSH_HOST_TEST} --header
+                          ${folder}/host_cases.h
+                  OUTPUT_VARIABLE said ERROR_VARIABLE why RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "host_test.js ${ARGN}: ${said} ${why}")
+    message(FATAL_ERROR "host_test.js --header: ${said} ${why}")
   endif()
-  set(${variable} "${said}" PARENT_SCOPE)
-endfunction()
-function(plainsh_host_cases_header file)
-  plainsh_host_test_says(said --header ${file})
-endfunction()
-
-# plainsh_bundle_parts_header(FILE): the test bundle's parts, the file's
-# "parts", as its runner's table; plainsh_image_filters_header(FILE), each
-# image's GoogleTest filter on each kind of Windows ("image_tests"), as
-# another.
-function(plainsh_runner_table option file)
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/env/matrix.py
-                          ${option} ${file}
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "scripts/env/matrix.py could not write ${file}")
-  endif()
-endfunction()
-function(plainsh_bundle_parts_header file)
-  plainsh_runner_table(--parts-header ${file})
-endfunction()
-function(plainsh_image_filters_header file)
-  plainsh_runner_table(--image-filters ${file})
 endfunction()
 
 # The Windows that each released image's tests run on is

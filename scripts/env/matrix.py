@@ -155,6 +155,19 @@ class Groups:
         return cases
 
 
+def applies(entry, lanes, arch=None, compiler=None):
+    """Whether an entry of the plan applies here: to a tree of image ARCH
+    built by COMPILER, where the tree lanes LANES run (any image, compiler
+    or lane where the entry names none)."""
+    return entry.get("arch", arch) == arch and entry.get("compiler", compiler) == compiler \
+        and entry.get("lane", "") in [""] + lanes
+
+
+def drive(plan, manager):
+    """The host whose program the cases of MANAGER drive."""
+    return plan["host_tests"]["drives"].get(manager, manager)
+
+
 def arm64_hosts(plan, lanes, file, node):
     """The Node.js for ARM64 as CMake, in FILE: plainsh_arm64_host(NAME NODE
     CLI CASES), CASES with commas between, CLI - where none needs one."""
@@ -173,18 +186,16 @@ def host_tests(plan, lanes, file, arch, compiler, node):
     project cases and the bin cases share it; then plainsh_team_test(NODE
     MANAGER CLI) for each of the Linux members' tests."""
     group = Groups(node)
-    drives = plan["host_tests"]["drives"]
     lines, keys = [], []
     for run in plan["host_tests"]["runs"]:
-        if run["arch"] != arch or run.get("compiler", compiler) != compiler or \
-                run.get("lane", "") not in [""] + lanes:
+        if not applies(run, lanes, arch, compiler):
             continue
         cases = group.cases(run["cases"])
         project = group("project")
         for case in cases:
             manager, bare = case.split(".", 1)
             host = run["node"] if "node" in run else run["nodes"][manager]
-            cli = "-" if manager == "node" else drives.get(manager, manager)
+            cli = "-" if manager == "node" else drive(plan, manager)
             named = run.get("named", manager)
             name = f"{run['prefix']}{named}.{bare}{run.get('suffix', '')}"
             words = [name, case, host, cli, run["work"], run["windows"]]
@@ -201,10 +212,10 @@ def host_tests(plan, lanes, file, arch, compiler, node):
                 if key != "-" and key not in keys:
                     keys.append(key)
     team = plan["host_tests"]["team"]
-    if team["arch"] == arch and team["compiler"] == compiler:
+    if applies(team, lanes, arch, compiler):
         for node in team["nodes"]:
             for manager in team["managers"]:
-                key = drives.get(manager, manager)
+                key = drive(plan, manager)
                 if "linux_" + key in plan["hosts"]:
                     key = "linux_" + key
                 lines.append(f"plainsh_team_test({node} {manager} {key})")
@@ -223,7 +234,7 @@ def bundle_proofs(plan, lanes, file):
         groups.setdefault(part["proof"], []).append(part["name"])
     lines = []
     for proof in plan["bundle_proofs"]:
-        if proof.get("lane", "") not in [""] + lanes:
+        if not applies(proof, lanes):
             continue
         wine = plan["windows"][proof["windows"]]["wine"]
         root = ["--root", f"@root:{wine}"] if plan["wines"][wine]["root"] else []
@@ -245,7 +256,7 @@ def image_tests(plan, lanes, file, arch, compiler):
     released = plan["image_tests"]["released"]
     lines = []
     for run in plan["image_tests"]["runs"]:
-        if run["arch"] != arch or run.get("lane", "") not in [""] + lanes:
+        if not applies(run, lanes, arch):
             continue
         words = [run["filter"]]
         if compiler != released["compiler"]:
