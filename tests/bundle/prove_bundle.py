@@ -36,12 +36,12 @@ holds no test) or `hang` (its test program, --hang, hangs with a process
 of its own, and the part's limit is 3 seconds: the part ends with the
 grandchild, whose mark of having outlived it never comes).
 
-A run whose Wine server ended under it (wine.sh's watch then ends it with
-125 and says so) is the platform's failure: it is made once more, in a
-fresh prefix, and said in a line `plainsh-retry: WHY`. With --crash-server,
-the first run's i386 part runs --hang, and the prefix's server is made to
-crash under it (SIGSEGV), as Wine 8's was seen to: the proof must then have
-made the run again.
+A run that failed while its Wine server ended under it (wine.sh's watch
+says so, and ends the run's processes) is the platform's failure: it is
+made once more, in a fresh prefix, and said in a line `plainsh-retry:
+WHY`. With --crash-server, the first run's i386 part runs --hang, and the
+prefix's server is made to crash under it (SIGSEGV), as Wine 8's was seen
+to: the proof must then have made the run again.
 """
 import argparse
 import os
@@ -81,9 +81,8 @@ FAULTS = {
 # How long the hanging test program's grandchild waits before it leaves
 # its mark of having outlived the part (hang.cpp's Sleep).
 HANG_MARK_SECONDS = 20
-# wine.sh's watch, of a server that ended under the run: its status, and
-# the words it says that in (the FAILED line names the server).
-WATCH_ENDED = 125
+# What wine.sh's watch says of a server that ended under the run, as
+# wine-run.sh reads it too.
 LOST = r"the Wine server of the \S+ prefix .* \((process \d+ ended)\)"
 # What Wine's server says as it crashes (its SIGSEGV handler).
 CRASHED = "wineserver crashed, please enable coredumps"
@@ -376,7 +375,7 @@ def main():
     status, drive, folder, began = prove(args, prefix, log, args.crash_server)
     text = log.read_text(errors="replace")
     lost = re.search(LOST, text)
-    if status == WATCH_ENDED and lost:
+    if status and lost:
         # The platform failed the run: once more, in a fresh prefix. What
         # the first run said fails nothing by itself.
         for line in text.splitlines():
