@@ -16,7 +16,8 @@ tables, as a command; load() and parts() for a Python program.
                                      the Windows of each image's tests,
                                      each Wine's root folder and each
                                      Windows's prefix folder, each preset's
-                                     tree lanes, the bundle's managers
+                                     tree lanes, the bundle's tree (its
+                                     arch and compiler) and managers
   matrix.py --parts-header FILE      writes FILE, the test bundle's table
                                      of parts as its runner's C++ header
   matrix.py --image-filters FILE     writes FILE, the GoogleTest filter of
@@ -87,9 +88,10 @@ def cmake_facts(plan, file):
                                                           in sorted(plan["windows"].items()))) + ")")
     lines += [f"set(PLAINSH_PRESET_TREE_LANES_{preset} {words(*entry['tree_lanes'])})"
               for preset, entry in plan["presets"].items()]
+    lines.append(f"set(PLAINSH_BUNDLE_TREE {words(*plan['bundle_tree'].values())})")
     lines.append("set(PLAINSH_BUNDLE_MANAGERS " + words(*(f"{manager}={key}" for manager, key
                                                            in plan["host_tests"]["drives"].items())) + ")")
-    write(file, "hosts, image_windows, wines, windows, presets and host_tests",
+    write(file, "hosts, image_windows, wines, windows, presets, bundle_tree and host_tests",
           "the facts that CMake takes", lines)
 
 
@@ -168,13 +170,49 @@ def drive(plan, manager):
     return plan["host_tests"]["drives"].get(manager, manager)
 
 
+def bundle_runs(plan, lanes, arch, compiler, group):
+    """What the bundle's whole proofs run, in the tree that builds the
+    bundle (else nothing): (IMAGE, WINDOWS) for each image part's tests,
+    and (CASE, WINDOWS, NODE, CLI, IMAGE) for each host part's cases, as
+    GROUP lists them. A run of the tree's own that would make one of them
+    again is left to the proof: each case runs once under each Windows,
+    host and image."""
+    tree = plan["bundle_tree"]
+    if (arch, compiler) != (tree["arch"], tree["compiler"]):
+        return set()
+    runs = set()
+    for proof in plan["bundle_proofs"]:
+        if not proof.get("whole") or not applies(proof, lanes):
+            continue
+        windows, node = proof["windows"], proof["node"]
+        image = plan["hosts"][node]["image"]
+        for part in plan["parts"]:
+            what = part["what"]
+            if part["kind"] == "IMAGE":
+                runs.add((what, windows))
+            elif part["kind"] in ("HOST", "RECIPE") and group:
+                names = group("node") if not what else [
+                    f"{what}.{name}" for name in
+                    group("manager" if part["kind"] == "HOST" else "project")]
+                cli = drive(plan, what) if what else "-"
+                runs |= {(case, windows, node, cli, image) for case in names}
+    return runs
+
+
 def arm64_hosts(plan, lanes, file, node):
     """The Node.js for ARM64 as CMake, in FILE: plainsh_arm64_host(NAME NODE
     CLI CASES), CASES with commas between, CLI - where none needs one."""
     group = Groups(node)
-    lines = [f"plainsh_arm64_host({run['node'].removeprefix('arm64_')} {run['node']} "
-             f"{run.get('cli', '-')} {','.join(group.cases(run['cases']))})"
-             for run in plan["host_tests"]["arm64"]]
+    proved = bundle_runs(plan, lanes, *plan["bundle_tree"].values(), group)
+    lines = []
+    for run in plan["host_tests"]["arm64"]:
+        host = run["node"]
+        cases = [case for case in group.cases(run["cases"])
+                 if (case, "arm64", host, "-" if case.startswith("node.") else run.get("cli", "-"),
+                     "arm64") not in proved]
+        if cases:
+            lines.append(f"plainsh_arm64_host({host.removeprefix('arm64_')} {host} "
+                         f"{run.get('cli', '-')} {','.join(cases)})")
     write(file, "host_tests", "the Node.js for ARM64 under arm64 Wine", lines)
 
 
@@ -186,13 +224,29 @@ def host_tests(plan, lanes, file, arch, compiler, node):
     project cases and the bin cases share it; then plainsh_team_test(NODE
     MANAGER CLI) for each of the Linux members' tests."""
     group = Groups(node)
+    proved = bundle_runs(plan, lanes, arch, compiler, group)
     lines, keys = [], []
     for run in plan["host_tests"]["runs"]:
         if not applies(run, lanes, arch, compiler):
             continue
-        cases = group.cases(run["cases"])
         project = group("project")
-        for case in cases:
+
+        def proof_runs(case):
+            manager = case.split(".", 1)[0]
+            host = run["node"] if "node" in run else run["nodes"][manager]
+            cli = "-" if manager == "node" else drive(plan, manager)
+            return (case, run["windows"], host, cli, arch) in proved
+
+        # The cases that the bundle's proof runs are left to it, but for the
+        # project's install where a case left here shares the project.
+        cases = group.cases(run["cases"])
+        kept = [case for case in cases if not proof_runs(case)]
+        for case in kept:
+            manager, bare = case.split(".", 1)
+            first = f"{manager}.{project[0]}"
+            if (bare in project or bare.startswith("PackageBin")) and first not in kept:
+                kept.insert(kept.index(case), first)
+        for case in kept:
             manager, bare = case.split(".", 1)
             host = run["node"] if "node" in run else run["nodes"][manager]
             cli = "-" if manager == "node" else drive(plan, manager)
@@ -254,9 +308,10 @@ def image_tests(plan, lanes, file, arch, compiler):
     WINDOWS FILTER), FILTER with the released images' suites left out of
     another compiler's tree."""
     released = plan["image_tests"]["released"]
+    proved = bundle_runs(plan, lanes, arch, compiler, None)
     lines = []
     for run in plan["image_tests"]["runs"]:
-        if not applies(run, lanes, arch):
+        if not applies(run, lanes, arch) or (arch, run["windows"]) in proved:
             continue
         words = [run["filter"]]
         if compiler != released["compiler"]:

@@ -28,9 +28,11 @@ import subprocess
 import sys
 import time
 
-FIRST = 5
-WATCH = 10
-GRACE = 20
+FIRST, WATCH, GRACE = 5, 10, 20
+# A test of the watch itself waits less: PLAINSH_WINE_WATCH="FIRST WATCH
+# GRACE", in seconds.
+if os.environ.get("PLAINSH_WINE_WATCH"):
+    FIRST, WATCH, GRACE = (float(word) for word in os.environ["PLAINSH_WINE_WATCH"].split())
 # What it ends with when it has ended the session.
 ENDED = 125
 

@@ -18,7 +18,9 @@ program started afterwards must find no drive Z:.
 With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
 that folder's test child: the runner must fail, with that image's part
 FAILED, and each host part asked for, which runs that image here, FAILED
-with its failed cases in the XML that the runner made of its results. With --code-page-932, Wine gives the prefix the Japanese code page
+with its failed cases in the XML that the runner made of its results. It
+runs an eighth of an image's tests (GTEST_SHARD_INDEX 0 of 8), as does
+--crash-server: the whole proofs run them all. With --code-page-932, Wine gives the prefix the Japanese code page
 (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
 host tests, whose texts are for code page 1252, must be named as not run.
 With --read-only-system32, the prefix's System32 (and SysWOW64) are made
@@ -41,7 +43,8 @@ says so, and ends the run's processes) is the platform's failure: it is
 made once more, in a fresh prefix, and said in a line `plainsh-retry:
 WHY`. With --crash-server, the first run's i386 part runs --hang, and the
 prefix's server is made to crash under it (SIGSEGV), as Wine 8's was seen
-to: the proof must then have made the run again.
+to: the proof must then have made the run again. The watch's times are
+short there (PLAINSH_WINE_WATCH).
 """
 import argparse
 import os
@@ -104,6 +107,10 @@ def wine_env(args):
     env = dict(os.environ, PLAINSH_WINE_BINDS="")
     if args.root:
         env["PLAINSH_WINE_ROOT"] = str(args.root)
+    if args.crash_server:
+        # The watch looks after 1 s, and then every 2 s, and ends the run
+        # 4 s after its server is gone.
+        env["PLAINSH_WINE_WATCH"] = "1 2 4"
     return env
 
 
@@ -158,6 +165,11 @@ def run(args, prefix, words, log):
         extra.append("LC_ALL=ja_JP.UTF-8")
     if args.fault == "no-tests":
         extra += ["GTEST_TOTAL_SHARDS=100000", "GTEST_SHARD_INDEX=99999"]
+    elif args.swap or args.crash_server:
+        # What these prove is the runner's: a part whose image is swapped
+        # fails, a run whose server crashed is made again. An eighth of
+        # the image's tests shows it; the whole proofs run every one.
+        extra += ["GTEST_TOTAL_SHARDS=8", "GTEST_SHARD_INDEX=0"]
     # Wine's services hold a pipe open after the program: files only.
     with open(log, "wb") as output:
         return subprocess.run(wine(args, prefix, *extra, "wine", *words), env=wine_env(args),
@@ -295,12 +307,12 @@ def of_prefix(prefix, word):
 
 def crash(prefix):
     """Once the hanging program's grandchild runs in PREFIX, and the watch
-    has seen it (it looks first 5 s after the start), the prefix's server
+    has seen it (it looks first 1 s after the start), the prefix's server
     crashes as Wine 8's was seen to: SIGSEGV, whose handler says so."""
     for _ in range(240):
         servers = of_prefix(prefix, b"wineserver")
         if servers and (prefix / "drive_c" / "plainsh-hang-started").exists():
-            time.sleep(6)
+            time.sleep(2)
             for server in servers:
                 os.kill(server, signal.SIGSEGV)
             print(f"made the server, process {' '.join(map(str, servers))}, crash")

@@ -17,6 +17,9 @@
 # PLAINSH_WINE_ROOT.
 set -u
 windows=$1 how=$2 hang=$3 work=$4
+# The watch looks after 1 s, then every 2 s, and ends a run 4 s after its
+# server is gone (its own times, 5, 10 and 20 s, only wait longer).
+export PLAINSH_WINE_WATCH="1 2 4"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=$work/prefix
 fail() { echo "FAILED: $*"; exit 1; }
@@ -64,9 +67,9 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 [ -n "$server" ] || fail "hang.exe's grandchild did not run within 60 s"
-# Once the watch has seen the program on its server (it looks first 5 s
+# Once the watch has seen the program on its server (it looks first 1 s
 # after the start).
-sleep 6
+sleep 2
 case $how in
 kill) kill -KILL $server; said=ended ;;
 stop) kill -STOP $server; said=stopped ;;
