@@ -171,14 +171,17 @@ def drive(plan, manager):
 
 
 def bundle_runs(plan, lanes, arch, compiler, group):
-    """What the bundle's whole proofs run, in the tree that builds the
-    bundle (else nothing): (IMAGE, WINDOWS) for each image part's tests,
-    and (CASE, WINDOWS, NODE, CLI, IMAGE) for each host part's cases, as
-    GROUP lists them. A run of the tree's own that would make one of them
-    again is left to the proof: each case runs once under each Windows,
-    host and image."""
+    """What the bundle's whole proofs run, for a tree of image ARCH built by
+    COMPILER: (IMAGE, WINDOWS) for each image part's tests, and (CASE,
+    WINDOWS, NODE, CLI, IMAGE) for each host part's cases, as GROUP lists
+    them. The bundle carries the programs of the tree that builds it and of
+    its twins for the other images, with the same compiler, as the trees of
+    those images build them, byte for byte: there a run that would make one
+    of them again is left to the proof, so that each case runs once under
+    each Windows, host and image. For any other tree, nothing."""
     tree = plan["bundle_tree"]
-    if (arch, compiler) != (tree["arch"], tree["compiler"]):
+    images = {part["what"] for part in plan["parts"] if part["kind"] == "IMAGE"}
+    if compiler != tree["compiler"] or arch not in images:
         return set()
     runs = set()
     for proof in plan["bundle_proofs"]:

@@ -47,6 +47,7 @@ to: the proof must then have made the run again. The watch's times are
 short there (PLAINSH_WINE_WATCH).
 """
 import argparse
+import json
 import os
 import pathlib
 import re
@@ -351,6 +352,23 @@ def prove(args, prefix, log, crash_server):
     return status, drive, folder, began
 
 
+def keep_results(args, name, bundle, results):
+    """The runner's results, kept outside the prefix, which goes once the
+    proof has passed: in WORK/results/TEST (the CTest test's name, else the
+    proof's), with managers.json, the bundle's managers' PACKAGE-VERSION by
+    their folders, for the list of cases run (scripts/measure/case-list.py)."""
+    kept = args.work / "results" / (os.environ.get("PLAINSH_RUNNING_TEST") or name)
+    shutil.rmtree(kept, ignore_errors=True)
+    if not results.is_dir():
+        return
+    shutil.copytree(results, kept, ignore=shutil.ignore_patterns("work"))
+    managers = {}
+    for manifest in sorted((bundle / "hosts").glob("*/package.json")):
+        said = json.loads(manifest.read_text(encoding="utf-8"))
+        managers[manifest.parent.name] = f"{said['name']}-{said['version']}"
+    (kept / "managers.json").write_text(json.dumps(managers, indent=1) + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("windows", choices=sorted(PASSING))
@@ -404,6 +422,7 @@ def main():
         if line != NOISE:
             print(line)
     results = drive / folder / "results"
+    keep_results(args, name, drive / folder, results)
     parts, left_out, retried = read_summary(results / "summary.txt")
     # A run made again because this proof made its server crash is no
     # failure of the platform's, for make test's closing report to name.
