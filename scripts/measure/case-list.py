@@ -4,7 +4,7 @@ that it ran under:
   case-list.py TREE...
 prints a line CASE<TAB>WINDOWS<TAB>HOST for each, sorted, from each test
 tree's last run: its results (TREE/results.xml, CTest's JUnit) for which
-tests passed, and its tests' commands (ctest --show-only=json-v1) for what
+tests passed (or CTest's log), and its tests' commands (ctest --show-only=json-v1) for what
 each ran. A Windows test is its GoogleTest case, under the test's Windows,
 with the tree's image (its arch and compiler) as the host; a host test,
 its host_test.js case under Node.js (its package's folder), the manager
@@ -29,10 +29,19 @@ import matrix  # noqa: E402  (the test world's facts' one reader)
 
 
 def passed(tree):
-    """The tests that passed in TREE's last run, by name."""
+    """The tests that passed in TREE's last run, by name: from its JUnit, or
+    where a commit wrote none, CTest's own log."""
     results = tree / "results.xml"
     if not results.exists():
-        return set()
+        log = tree / "Testing" / "Temporary" / "LastTest.log"
+        found, test = set(), None
+        for line in log.read_text(errors="replace").splitlines() if log.exists() else []:
+            match = re.match(r"\d+/\d+ Testing: (\S+)", line)
+            if match:
+                test = match[1]
+            elif line == "Test Passed." and test:
+                found.add(test)
+        return found
     return {case.get("name") for case in ElementTree.parse(results).getroot().iter("testcase")
             if case.get("status") == "run" and case.find("failure") is None
             and case.find("skipped") is None}
@@ -78,7 +87,11 @@ def proof_cases(test, command, results, plan):
             host = f"{node} {cli} image {images.get(node)} GNU"
         else:
             host = f"image {part['what'] if part['kind'] != 'ARM64' else 'arm64'} GNU"
-        for case in ElementTree.parse(xml).getroot().iter("testcase"):
+        try:
+            root = ElementTree.parse(xml).getroot()
+        except ElementTree.ParseError as error:
+            sys.exit(f"case-list.py: {xml}: {error}")
+        for case in root.iter("testcase"):
             if case.find("failure") is not None or case.find("skipped") is not None:
                 continue
             name = case.get("name")
@@ -92,6 +105,8 @@ def proof_cases(test, command, results, plan):
 
 def cases(tree, plan):
     tree = pathlib.Path(tree).resolve()
+    if not (tree / "CTestTestfile.cmake").exists():
+        return []
     said = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=tree, check=True,
                                      capture_output=True, text=True).stdout)
     image = image_of(tree)
@@ -131,7 +146,7 @@ def cases(tree, plan):
                 found.append((case, "arm64", f"{node} {cli if not case.startswith('node.') else '-'} "
                               "image arm64 GNU"))
         else:
-            found.append((name, windows, f"image {image}"))
+            found.append((name, windows, "linux" if image == "linux" else f"image {image}"))
     return found
 
 

@@ -6,7 +6,8 @@
 # status and seconds, the means and their ratio, and each run's five
 # slowest tests (from its trees' LastTest.log); with LISTS, a folder, it
 # also writes there COMMIT.tests, every tree's tests as TREE TEST, one a
-# line (ctest -N). A measurement, not a test:
+# line (ctest -N), and COMMIT.cases, every case that the run passed with
+# its Windows and host (case-list.py). A measurement, not a test:
 # run it on a machine with nothing else busy, as root, as CI runs.
 set -u
 base=${1:?usage: compare-loop.sh BASE [PAIRS]}
@@ -37,6 +38,7 @@ run() {  # COMMIT: a clean clone's run, then its slowest tests
       [ -e "$tree/CTestTestfile.cmake" ] || continue
       ctest --test-dir "$tree" -N | sed -n "s|^ *Test *#[0-9]*: |$(basename "$tree") |p"
     done | sort >"$lists/$commit.tests"
+    "$source/scripts/measure/case-list.py" "$clone"/build/*/ >"$lists/$commit.cases" 2>"$lists/$commit.cases.err"
   fi
   chattr -R -i "$clone" 2>/dev/null
   rm -rf "$clone"

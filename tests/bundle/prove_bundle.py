@@ -17,8 +17,8 @@ program started afterwards must find no drive Z:.
 
 With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
 that folder's test child: the runner must fail, with that image's part
-FAILED, and each host part asked for, which runs that image here, FAILED
-with its failed cases in the XML that the runner made of its results. It
+FAILED, and each host part asked for, which runs that image here, FAILED,
+each with its failed cases in its JUnit XML. It
 runs an eighth of an image's tests (GTEST_SHARD_INDEX 0 of 8), as does
 --crash-server: the whole proofs run them all. With --code-page-932, Wine gives the prefix the Japanese code page
 (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
@@ -246,11 +246,11 @@ def check(args, results, parts, left_out, status, began):
                 problems.append(f"i386 does not say {FAULTS[args.fault]!r}: {what}")
         elif args.swap:
             # A host part there runs its machine's image, the swapped one:
-            # it fails, with its failed cases in the XML that the runner
-            # made of its results.
+            # it fails, with its failed cases in its XML (the runner's of a
+            # host or arm64 part, whatever bytes the cases' failures hold).
             swapped = part.split(".")[0] == args.swap or part.startswith("hosts.")
             want = "FAILED" if swapped else state
-            if swapped and part.startswith("hosts.") and state == "FAILED":
+            if swapped and state == "FAILED":
                 got = counts(results / f"{part}.xml")
                 if not got or not got[1]:
                     problems.append(f"{part}: FAILED, but its XML says {got}")

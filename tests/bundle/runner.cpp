@@ -127,11 +127,55 @@ void PutNumber(Bytes &to, DWORD const number) {
   PutWide(to, text);
 }
 
-// Bytes as XML attribute text: markup escaped, control bytes as spaces.
+// How many bytes of DATA (LENGTH in all) from I make one UTF-8 character,
+// or 0 where they make none: a lead byte and its continuations, the
+// shortest form, no surrogate and no more than U+10FFFF.
+DWORD Utf8Length(char const *const data, DWORD const length, DWORD const i) {
+  unsigned char const lead = static_cast<unsigned char>(data[i]);
+  DWORD const size = lead < 0x80   ? 1
+                     : lead < 0xc2 ? 0
+                     : lead < 0xe0 ? 2
+                     : lead < 0xf0 ? 3
+                     : lead < 0xf5 ? 4
+                                   : 0;
+  if (size == 0 || i + size > length) {
+    return 0;
+  }
+  for (DWORD k = 1; k < size; ++k) {
+    if ((static_cast<unsigned char>(data[i + k]) & 0xc0) != 0x80) {
+      return 0;
+    }
+  }
+  unsigned char const second = static_cast<unsigned char>(data[i + 1]);
+  if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) ||
+      (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second >= 0x90)) {
+    return 0;
+  }
+  return size;
+}
+
+// DATA as the text of an XML attribute: the markup's characters as
+// entities, control characters as blanks, and each byte that is no part of
+// a UTF-8 character as \xNN, so that the file stays well-formed whatever a
+// program wrote.
 void PutEscaped(Bytes &to, char const *const data, DWORD const length) {
   for (DWORD i = 0; i < length; ++i) {
     char const c = data[i];
-    if (c == '&') {
+    DWORD const size = Utf8Length(data, length, i);
+    if (size == 0) {
+      char const hex[] = "0123456789ABCDEF";
+      unsigned char const byte = static_cast<unsigned char>(c);
+      char const said[5] = {'\\', 'x', hex[byte >> 4], hex[byte & 15], 0};
+      Put(to, said);
+    } else if (size > 1) {
+      char one[5];
+      for (DWORD k = 0; k < size; ++k) {
+        one[k] = data[i + k];
+      }
+      one[size] = 0;
+      Put(to, one);
+      i += size - 1;
+    } else if (c == '&') {
       Put(to, "&amp;");
     } else if (c == '<') {
       Put(to, "&lt;");
