@@ -386,10 +386,6 @@ def main():
     parser.add_argument("--hang", type=pathlib.Path)
     parser.add_argument("--crash-server", action="store_true")
     args = parser.parse_args()
-    if args.windows != "arm64":
-        # The arm64 proofs, whose Wine runs emulated, are the run's longest
-        # chain: where all are busy, they have the CPUs first.
-        os.nice(10)
     if args.fault:
         args.only = "i386"
     for path in ("source", "bundle", "work", "node", "root", "hang"):
