@@ -298,8 +298,14 @@ def bundle_proofs(plan, lanes, file):
         head = [proof["windows"], proof["node"], str(proof.get("skip", "-"))]
         if proof.get("whole"):
             for group, parts in groups.items():
-                lines.append(["bundle." + proof["name"] + "." + group] + head + root +
-                             ["--only", ",".join(parts), "--name", group])
+                words = head + root + ["--only", ",".join(parts), "--name", group]
+                count = proof.get("shards", {}).get(group, 1)
+                if count == 1:
+                    lines.append(["bundle." + proof["name"] + "." + group] + words)
+                    continue
+                for index in range(count):
+                    lines.append([f"bundle.{proof['name']}.{group}.shard{index + 1}of{count}"] +
+                                 words + ["--shard", f"{index}/{count}"])
         else:
             lines.append(["bundle." + proof["name"]] + head + root + proof.get("options", []))
     write(file, "bundle_proofs", "the test bundle's proofs under Wine",

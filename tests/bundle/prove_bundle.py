@@ -23,6 +23,9 @@ runs an eighth of an image's tests (GTEST_SHARD_INDEX 0 of 8), as does
 --crash-server: the whole proofs run them all. With --code-page-932, Wine gives the prefix the Japanese code page
 (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
 host tests, whose texts are for code page 1252, must be named as not run.
+With --shard INDEX/COUNT, each part runs GoogleTest's shard INDEX of COUNT of
+its cases (host_test.js keeps a project's install with each shard of the
+project's cases): a long part's halves as proofs side by side.
 With --read-only-system32, the prefix's System32 (and SysWOW64) are made
 immutable (chattr +i, which needs root; else the proof exits with 77, not
 run), as for a user who is no administrator: the tests that copy a program
@@ -166,6 +169,9 @@ def run(args, prefix, words, log):
         extra.append("LC_ALL=ja_JP.UTF-8")
     if args.fault == "no-tests":
         extra += ["GTEST_TOTAL_SHARDS=100000", "GTEST_SHARD_INDEX=99999"]
+    elif args.shard:
+        index, count = args.shard.split("/")
+        extra += [f"GTEST_TOTAL_SHARDS={count}", f"GTEST_SHARD_INDEX={index}"]
     elif args.swap or args.crash_server:
         # What these prove is the runner's: a part whose image is swapped
         # fails, a run whose server crashed is made again. An eighth of
@@ -385,6 +391,7 @@ def main():
     parser.add_argument("--name", help="the proof's own, in its folders' names")
     parser.add_argument("--hang", type=pathlib.Path)
     parser.add_argument("--crash-server", action="store_true")
+    parser.add_argument("--shard", help="INDEX/COUNT: GoogleTest's shard of each part's cases")
     args = parser.parse_args()
     if args.fault:
         args.only = "i386"
@@ -395,7 +402,8 @@ def main():
         (f"-{args.name}" if args.name else "") + \
         ("-cp932" if args.code_page_932 else "") + \
         ("-read-only-system32" if args.read_only_system32 else "") + \
-        (f"-{args.fault}" if args.fault else "")
+        (f"-{args.fault}" if args.fault else "") + \
+        (f"-shard{args.shard.replace('/', 'of')}" if args.shard else "")
     if args.read_only_system32 and os.geteuid() != 0:
         print("not run: chattr +i, which makes System32 read-only for Wine, needs root")
         return 77

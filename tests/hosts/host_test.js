@@ -1378,11 +1378,39 @@ function listed(option, operand) {
   return 0;
 }
 
+// GoogleTest's shard of a list of cases, where the environment names one,
+// as the test bundle's proofs ask of a long part so that its halves run side
+// by side: every GTEST_TOTAL_SHARDS-th case from the GTEST_SHARD_INDEX-th,
+// and before a project case the project's install (its group's first),
+// which the others share.
+function shardOf(names) {
+  const total = Number(process.env.GTEST_TOTAL_SHARDS || 1);
+  const index = Number(process.env.GTEST_SHARD_INDEX || 0);
+  if (total < 2) {
+    return names;
+  }
+  const kept = [];
+  names.forEach((name, at) => {
+    const [manager, bare] = name.split('.');
+    const install = `${manager}.${GROUPS.project[0]}`;
+    if (at % total !== index) {
+      return;
+    }
+    if (GROUPS.project.includes(bare) && names.includes(install) && !kept.includes(install)) {
+      kept.push(install);
+    }
+    if (!kept.includes(name)) {
+      kept.push(name);
+    }
+  });
+  return kept;
+}
+
 async function main() {
   if (caseName && caseName.startsWith('--')) {
     return listed(caseName, plainshDir);
   }
-  const names = caseName.split(',');
+  const names = shardOf(caseName.split(','));
   const unknown = names.filter((name) => !CASES[name]);
   if (unknown.length) {
     console.log(`no such case: ${unknown.join(' ')}; the cases: ${Object.keys(CASES).join(' ')}`);
