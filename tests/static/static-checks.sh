@@ -41,8 +41,7 @@ format)
 tidy)
   # The host build compiles everything but the Win32 start-up and Windows
   # tests; those are checked for both MinGW-w64 targets with their headers.
-  # All three passes share the cores, the test sources (the slowest) first,
-  # niced: one test of the run that takes every core.
+  # All three passes share the cores, the test sources (the slowest) first.
   host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
   windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
     tests/win32/*.cpp tests/arm64/*.cpp tests/bundle/*.cpp bench/bench_*.cpp)
@@ -64,7 +63,7 @@ tidy)
     done
   } | sort -k 2,2 -s | awk '{ print ($2 ~ /(^|\/)tests\//) ? 0 : 1, $0 }' |
     sort -n -k 1,1 -s | cut -d ' ' -f 2- |
-    PLAINSH_TABLES=$tables nice -n 10 xargs -P "$(nproc)" -L 1 "$0" tidy-one "$build"
+    PLAINSH_TABLES=$tables xargs -P "$(nproc)" -L 1 "$0" tidy-one "$build"
   echo "clang-tidy: clean"
   ;;
 tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
