@@ -459,8 +459,8 @@ function checkReadmeNodeQuickStart(name, folder) {
   console.log(`ok: ${name}: the README's Node.js quick start, as written: run.status is tool.exe's own 99`);
 }
 
-function checkScriptRuns(name, folder, cwd, script) {
-  const result = checked(runManager(name, folder, ['run', '--silent', 'syntax'], cwd), `${name} run`);
+function checkScriptRuns(name, folder, cwd, script, extraEnv = CHILD_ON_PATH) {
+  const result = checked(runManager(name, folder, ['run', '--silent', 'syntax'], cwd, extraEnv), `${name} run`);
   assert.deepEqual(result.stdout, expectedLine(script), `${name} from ${cwd}: the child got ${show(result.stdout)}`);
   console.log(`ok: ${name} run from ${path.relative(folder, cwd) || 'the root'}: the script reached the child as written`);
 }
@@ -565,21 +565,31 @@ function statusCases(name) {
 }
 
 // yarn and pnpm set the option in the user's own configuration.
+// The user's configuration that `config set` writes is the case's own:
+// a home of its own (yarn 1's ~/.yarnrc, pnpm's global rc under
+// LOCALAPPDATA or XDG_CONFIG_HOME), so that the other cases of the manager
+// in the prefix, side by side, never see the shell that it sets.
 function configSetCase(name) {
   return () => {
     const folder = managerProject(name, 'config', NPM_SCRIPT);
+    const home = `${folder}-home`;
+    fs.mkdirSync(home);
+    const env = { ...CHILD_ON_PATH, USERPROFILE: home, LOCALAPPDATA: home, XDG_CONFIG_HOME: home };
+    const config = (...words) => runManager(name, folder, ['config', ...words], folder, env);
     fs.writeFileSync(path.join(folder, MANAGERS[name].rc), MANAGERS[name].bareRc);
-    checked(runManager(name, folder, ['config', 'set', 'script-shell', plainsh]), `${name} config set`);
+    checked(config('set', 'script-shell', plainsh), `${name} config set`);
     try {
-      const got = checked(runManager(name, folder, ['config', 'get', 'script-shell']), `${name} config get`);
+      const got = checked(config('get', 'script-shell'), `${name} config get`);
       assert.equal(got.stdout.toString('latin1').trim(), plainsh, `${name} config get`);
-      checkScriptRuns(name, folder, folder, NPM_SCRIPT);
+      checkScriptRuns(name, folder, folder, NPM_SCRIPT, env);
     } finally {
-      checked(runManager(name, folder, ['config', 'delete', 'script-shell']), `${name} config delete`);
+      checked(config('delete', 'script-shell'), `${name} config delete`);
     }
-    const after = runManager(name, folder, ['config', 'get', 'script-shell']).stdout.toString('latin1').trim();
+    const after = config('get', 'script-shell').stdout.toString('latin1').trim();
     assert.ok(after === 'undefined' || after === '', `${name}: script-shell is still set: ${after}`);
+    assert.ok(fs.readdirSync(home).length > 0, `${name} config set wrote nothing in its home ${home}`);
     removeFolder(folder);
+    removeFolder(home);
   };
 }
 
