@@ -107,10 +107,11 @@ def cases(tree, plan):
     tree = pathlib.Path(tree).resolve()
     if not (tree / "CTestTestfile.cmake").exists():
         return []
+    # First: CTest writes its log anew even for --show-only.
+    ok = passed(tree)
     said = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=tree, check=True,
                                      capture_output=True, text=True).stdout)
     image = image_of(tree)
-    ok = passed(tree)
     found = []
     for test in said["tests"]:
         name, command = test["name"], test.get("command", [])

@@ -34,11 +34,12 @@ run() {  # COMMIT: a clean clone's run, then its slowest tests
     sort -rn | head -5 | sed 's/^/  slowest: /'
   if [ -n "$lists" ]; then
     mkdir -p "$lists"
+    # The cases first: ctest -N writes CTest's log anew.
+    "$source/scripts/measure/case-list.py" "$clone"/build/*/ >"$lists/$commit.cases" 2>"$lists/$commit.cases.err"
     for tree in "$clone"/build/*/; do
       [ -e "$tree/CTestTestfile.cmake" ] || continue
       ctest --test-dir "$tree" -N | sed -n "s|^ *Test *#[0-9]*: |$(basename "$tree") |p"
     done | sort >"$lists/$commit.tests"
-    "$source/scripts/measure/case-list.py" "$clone"/build/*/ >"$lists/$commit.cases" 2>"$lists/$commit.cases.err"
   fi
   chattr -R -i "$clone" 2>/dev/null
   rm -rf "$clone"
