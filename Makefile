@@ -63,7 +63,8 @@ hosts: test-packages
 	@scripts/env/fetch-hosts.sh
 
 # The presets run side by side, each printing its output when it is done;
-# `make test-PRESET` runs one. Their builds share make's job slots. The
+# `make test-PRESET` runs one. Their builds share make's job slots, beside
+# the boots of the Wine templates. The
 # presets and the lanes that each needs are tests/matrix.json's; which
 # lanes this machine can run is decided once, first (scripts/lanes.sh
 # decide, into build/plainsh-lanes.txt), and the presets' configure and
@@ -77,9 +78,16 @@ test: test-packages
 	+@PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh decide $(LANES_FILE) && \
 	presets=$$(PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh presets $(LANES_FILE)) || exit 1; status=0; \
 	[ -z "$$presets" ] || PLAINSH_LANES=$(LANES_FILE) $(MAKE) --no-print-directory -k -j$(JOBS) \
-	  --output-sync=target PLAINSH_BOOTSTRAPPED=1 $$(printf 'test-%s ' $$presets) || status=$$?; \
+	  --output-sync=target PLAINSH_BOOTSTRAPPED=1 wine-templates $$(printf 'test-%s ' $$presets) || status=$$?; \
 	PLAINSH_PRESETS="$(PLAINSH_PRESETS)" scripts/lanes.sh report $(LANES_FILE) $$presets || status=1; \
 	exit $$status
+
+# The Wine templates that every prefix of the trees copies, booted while
+# the presets build (a boot that fails is the first test's to make, and to
+# say): the tests find them made.
+.PHONY: wine-templates
+wine-templates:
+	-@scripts/lanes.sh templates $(LANES_FILE) >/dev/null 2>&1
 
 # A preset's tree, built and tested, and then the Wine servers of its
 # prefixes ended.

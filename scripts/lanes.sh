@@ -12,6 +12,12 @@
 #                                    lanes FILE says run
 #   lanes.sh report FILE PRESET...   make test's closing lines, after it
 #                                    ran PRESETs
+#   lanes.sh templates FILE          boots, side by side, the Wine template
+#                                    of each Windows whose Wine's lane FILE
+#                                    says runs (wine.sh's, which every
+#                                    prefix of the source's trees copies), so
+#                                    that make test's builds and the boots
+#                                    share the time before the tests
 # make test decides first, and its presets' configure and its report read
 # that one FILE (CMakeLists.txt). The lanes and what each preset needs are
 # tests/matrix.json's; how to try each lane is here, as try_LANE: host (the
@@ -271,8 +277,21 @@ report)
   done
   exit $status
   ;;
+templates)
+  declare -A wine_lane=()
+  while read -r wine lane; do wine_lane[$wine]=$lane; done < <(matrix --table wines lane)
+  declare -A roots=([wine10]=$wine10_root [arm64]=$arm64_root)
+  while read -r windows wine; do
+    [ "$(decided "$2" "${wine_lane[$wine]}")" = "${wine_lane[$wine]}: runs" ] || continue
+    PLAINSH_WINE_ROOT=${roots[$wine]:-} PLAINSH_WINE_BINDS='' \
+      "$here/env/wine.sh" "$windows" "$source_dir/build/wine-templates/$windows" &
+  done < <(matrix --table windows wine)
+  status=0
+  for job in $(jobs -p); do wait "$job" || status=1; done
+  exit $status
+  ;;
 *)
-  echo "usage: lanes.sh decide FILE [LANE...] | check LANE... | presets FILE | report FILE PRESET..." >&2
+  echo "usage: lanes.sh decide FILE [LANE...] | check LANE... | presets FILE | report FILE PRESET... | templates FILE" >&2
   exit 2
   ;;
 esac
