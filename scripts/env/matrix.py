@@ -315,12 +315,19 @@ def bundle_proofs(plan, lanes, file):
 def image_tests(plan, lanes, file, arch, compiler):
     """The tree's Windows tests as CMake, in FILE: plainsh_image_tests(PREFIX
     WINDOWS FILTER), FILTER with the released images' suites left out of
-    another compiler's tree."""
+    another compiler's tree, or where the bundle's proof runs them, only
+    plainsh_code_page_932_test(PREFIX WINDOWS), the double-byte cases under
+    a double-byte code page, which a whole proof does not run."""
     released = plan["image_tests"]["released"]
     proved = bundle_runs(plan, lanes, arch, compiler, None)
     lines = []
     for run in plan["image_tests"]["runs"]:
-        if not applies(run, lanes, arch) or (arch, run["windows"]) in proved:
+        if not applies(run, lanes, arch):
+            continue
+        if (arch, run["windows"]) in proved:
+            # The proof leaves the code page as it is: the double-byte
+            # cases run here.
+            lines.append(f"plainsh_code_page_932_test({run['prefix']} {run['windows']})")
             continue
         words = [run["filter"]]
         if compiler != released["compiler"]:
