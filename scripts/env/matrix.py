@@ -88,7 +88,8 @@ def cmake_facts(plan, file):
                                                           in sorted(plan["windows"].items()))) + ")")
     lines += [f"set(PLAINSH_PRESET_TREE_LANES_{preset} {words(*entry['tree_lanes'])})"
               for preset, entry in plan["presets"].items()]
-    lines.append(f"set(PLAINSH_BUNDLE_TREE {words(*plan['bundle_tree'].values())})")
+    tree = plan["bundle_tree"]
+    lines.append(f"set(PLAINSH_BUNDLE_TREE {words(tree['arch'], tree['compiler'])})")
     lines.append("set(PLAINSH_BUNDLE_MANAGERS " + words(*(f"{manager}={key}" for manager, key
                                                            in plan["host_tests"]["drives"].items())) + ")")
     write(file, "hosts, image_windows, wines, windows, presets, bundle_tree and host_tests",
@@ -206,7 +207,8 @@ def arm64_hosts(plan, lanes, file, node):
     """The Node.js for ARM64 as CMake, in FILE: plainsh_arm64_host(NAME NODE
     CLI CASES), CASES with commas between, CLI - where none needs one."""
     group = Groups(node)
-    proved = bundle_runs(plan, lanes, *plan["bundle_tree"].values(), group)
+    tree = plan["bundle_tree"]
+    proved = bundle_runs(plan, lanes, tree["arch"], tree["compiler"], group)
     lines = []
     for run in plan["host_tests"]["arm64"]:
         host = run["node"]
@@ -234,32 +236,34 @@ def host_tests(plan, lanes, file, arch, compiler, node):
             continue
         project = group("project")
 
-        def proof_runs(case):
+        def hosts_of(case):
+            """The case's manager, its Node.js and the host it drives."""
             manager = case.split(".", 1)[0]
             host = run["node"] if "node" in run else run["nodes"][manager]
-            cli = "-" if manager == "node" else drive(plan, manager)
-            return (case, run["windows"], host, cli, arch) in proved
+            return manager, host, "-" if manager == "node" else drive(plan, manager)
+
+        def shares_project(bare):
+            return bare in project or bare.startswith("PackageBin")
 
         # The cases that the bundle's proof runs are left to it, but for the
         # project's install where a case left here shares the project.
-        cases = group.cases(run["cases"])
-        kept = [case for case in cases if not proof_runs(case)]
+        kept = [case for case in group.cases(run["cases"])
+                if (case, run["windows"], *hosts_of(case)[1:], arch) not in proved]
         for case in kept:
             manager, bare = case.split(".", 1)
             first = f"{manager}.{project[0]}"
-            if (bare in project or bare.startswith("PackageBin")) and first not in kept:
+            if shares_project(bare) and first not in kept:
                 kept.insert(kept.index(case), first)
         for case in kept:
-            manager, bare = case.split(".", 1)
-            host = run["node"] if "node" in run else run["nodes"][manager]
-            cli = "-" if manager == "node" else drive(plan, manager)
+            bare = case.split(".", 1)[1]
+            manager, host, cli = hosts_of(case)
             named = run.get("named", manager)
             name = f"{run['prefix']}{named}.{bare}{run.get('suffix', '')}"
             words = [name, case, host, cli, run["work"], run["windows"]]
             fixture = name.rsplit(".", 1)[0] + ".project"
             if bare == project[0]:
                 words += ["SETS", fixture]
-            elif bare in project or bare.startswith("PackageBin"):
+            elif shares_project(bare):
                 words += ["NEEDS", fixture]
             environment = run.get("environment", {})
             if environment:

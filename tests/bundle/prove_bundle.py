@@ -18,11 +18,12 @@ program started afterwards must find no drive Z:.
 With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
 that folder's test child: the runner must fail, with that image's part
 FAILED, and each host part asked for, which runs that image here, FAILED,
-each with its failed cases in its JUnit XML. It
-runs an eighth of an image's tests (GTEST_SHARD_INDEX 0 of 8), as does
---crash-server: the whole proofs run them all. With --code-page-932, Wine gives the prefix the Japanese code page
-(LC_ALL=ja_JP.UTF-8): the images' code page 932 parts must pass, and the
-host tests, whose texts are for code page 1252, must be named as not run.
+each with its failed cases in its JUnit XML. It runs an eighth of an
+image's tests (GTEST_SHARD_INDEX 0 of 8), as does --crash-server: the whole
+proofs run them all. With --code-page-932, Wine gives the prefix the
+Japanese code page (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts
+must pass, and the host tests, whose texts are for code page 1252, must be
+named as not run.
 With --shard INDEX/COUNT, each part runs GoogleTest's shard INDEX of COUNT of
 its cases (host_test.js keeps a project's install with each shard of the
 project's cases): a long part's halves as proofs side by side.

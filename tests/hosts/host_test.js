@@ -564,9 +564,8 @@ function statusCases(name) {
   };
 }
 
-// yarn and pnpm set the option in the user's own configuration.
-// The user's configuration that `config set` writes is the case's own:
-// a home of its own (yarn 1's ~/.yarnrc, pnpm's global rc under
+// yarn and pnpm set the option in the user's own configuration, here a
+// home of the case's own (yarn 1's ~/.yarnrc, pnpm's global rc under
 // LOCALAPPDATA or XDG_CONFIG_HOME), so that the other cases of the manager
 // in the prefix, side by side, never see the shell that it sets.
 function configSetCase(name) {
