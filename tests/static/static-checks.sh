@@ -25,6 +25,41 @@ sources() {
   printf '%s\n' "$found"
 }
 
+# A pass of clang-tidy on FILE is kept under the hash of all that it read:
+# the tool's version, the file's settings as clang-tidy resolves them, each
+# of COMMANDS (a line each: DIRECTORY<TAB>COMMAND), and the name and content
+# of every file that the preprocessor opens for it, the system's headers
+# too. The tree's own path is left out, so that another clone finds the
+# same key. Anything that cannot be read fails, and the check then runs
+# uncached.
+tidy_key() {
+  local file=$1 commands=$2 directory command words word args deps
+  {
+    printf '%s\n' "${PLAINSH_TIDY_VERSION:?}"
+    clang-tidy --dump-config "$file" 2>/dev/null || return 1
+    while IFS=$'\t' read -r directory command; do
+      printf '%s\n' "$command"
+      # The command's own words after its compiler, but for the object
+      # file's name and -c, with clang++ listing what it includes.
+      mapfile -d '' words < <(xargs printf '%s\0' <<<"$command") || return 1
+      args=()
+      for ((word = 1; word < ${#words[@]}; word++)); do
+        case ${words[word]} in
+        -o) word=$((word + 1)) ;;
+        -c) ;;
+        *) args+=("${words[word]}") ;;
+        esac
+      done
+      deps=$(cd "$directory" && clang++ "${args[@]}" -M -MF /dev/stdout -MT x \
+        -o /dev/null 2>/dev/null) || return 1
+      deps=$(sed -e 's/^x://' -e 's/\\$//' <<<"$deps" | tr -s ' \n' '\n\n' |
+        grep -v '^$') || return 1
+      (cd "$directory" && xargs -d '\n' sha256sum --) <<<"$deps" || return 1
+    done <<<"$commands"
+  } | sed "s|$PWD/||g" | sha256sum | cut -d ' ' -f 1
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
 case $which in
 list)  # the files that each check below reads, a line each: CHECK FILE
   for check in format:'*.cpp *.h' shellcheck:'*.sh' python:'*.py *.js'; do
@@ -42,7 +77,11 @@ tidy)
   # The host build compiles everything but the Win32 start-up and Windows
   # tests; those are checked for both MinGW-w64 targets with their headers.
   # All three passes share the cores, the test sources (the slowest) first.
-  host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest)
+  # clang-tidy checks a file under each of its compile commands (a unit test
+  # is built for both images, a source for the bench too), so each file is
+  # named once.
+  host_files=$(jq -r '.[].file' "$build/compile_commands.json" | grep -v googletest |
+    LC_ALL=C sort -u)
   windows_files=$(printf '%s\n' src/startup_win32.cpp examples/*.cpp \
     tests/win32/*.cpp tests/arm64/*.cpp tests/bundle/*.cpp bench/bench_*.cpp)
   # The Windows tests' tables, and the bundle's runner's, which their build
@@ -55,6 +94,17 @@ tidy)
   node tests/hosts/host_test.js --header "$tables/host_cases.h"
   python3 scripts/env/matrix.py --parts-header "$tables/bundle_parts.h"
   python3 scripts/env/matrix.py --image-filters "$tables/image_filters.h"
+  # What passed before with every input the same passes again unchecked
+  # (PLAINSH_TIDY_CACHE set empty checks all); a pass unused for a month goes.
+  # shellcheck source=scripts/env/roots.sh
+  . scripts/env/roots.sh
+  export PLAINSH_TIDY_CACHE=${PLAINSH_TIDY_CACHE-$(plainsh_cache)/tidy}
+  if [ -n "$PLAINSH_TIDY_CACHE" ]; then
+    make_cache "$PLAINSH_TIDY_CACHE"
+    find "$PLAINSH_TIDY_CACHE" -type f -mtime +30 -delete
+  fi
+  PLAINSH_TIDY_VERSION=$(clang-tidy --version)
+  export PLAINSH_TIDY_VERSION
   {
     for target in host i686-w64-mingw32 x86_64-w64-mingw32; do
       files=$host_files
@@ -69,13 +119,26 @@ tidy)
 tidy-one)  # static-checks.sh tidy-one BUILD_DIR TARGET FILE
   target=$3 file=$4
   if [ "$target" = host ]; then
-    exec clang-tidy --quiet -p "$build" "$file"
+    check=(clang-tidy --quiet -p "$build" "$file")
+    # Each compile command of the file, as the build wrote it.
+    commands=$(jq -r --arg file "$(realpath "$file")" \
+      '.[] | select(.file == $file) | "\(.directory)\t\(.command)"' \
+      "$build/compile_commands.json")
+  else
+    GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
+    cxx=$(ls -d /usr/lib/gcc/$target/*/include/c++ | head -n 1)
+    flags=(--target="$target" -std=c++17 -Isrc -Iexamples -I"$PLAINSH_TABLES"
+      -isystem "$GTEST_INCLUDE" -isystem "$cxx" -isystem "$cxx/$target")
+    check=(clang-tidy --quiet "$file" -- "${flags[@]}")
+    commands=$(printf '%s\tclang++' "$PWD"; printf ' %q' "${flags[@]}" -c "$file")
   fi
-  GTEST_INCLUDE=${GTEST_INCLUDE:-/usr/src/googletest/googletest/include}
-  cxx=$(ls -d /usr/lib/gcc/$target/*/include/c++ | head -n 1)
-  exec clang-tidy --quiet "$file" -- --target="$target" -std=c++17 -Isrc \
-    -Iexamples -I"$PLAINSH_TABLES" \
-    -isystem "$GTEST_INCLUDE" -isystem "$cxx" -isystem "$cxx/$target"
+  cache=${PLAINSH_TIDY_CACHE:-}
+  if [ -z "$cache" ] || ! key=$(tidy_key "$file" "$commands"); then
+    exec "${check[@]}"
+  fi
+  [ ! -e "$cache/$key" ] || { touch "$cache/$key"; exit 0; }
+  "${check[@]}"
+  touch "$cache/$key.$$" && mv "$cache/$key.$$" "$cache/$key"
   ;;
 shellcheck)
   # The scripts by their shebang, wherever they are.
