@@ -1389,37 +1389,32 @@ function listed(option, operand) {
 
 // GoogleTest's shard of a list of cases, where the environment names one,
 // as the test bundle's proofs ask of a long part so that its halves run side
-// by side: every GTEST_TOTAL_SHARDS-th case from the GTEST_SHARD_INDEX-th,
-// and before a project case the project's install (its group's first),
-// which the others share.
+// by side: every GTEST_TOTAL_SHARDS-th case from the GTEST_SHARD_INDEX-th.
 function shardOf(names) {
   const total = Number(process.env.GTEST_TOTAL_SHARDS || 1);
   const index = Number(process.env.GTEST_SHARD_INDEX || 0);
-  if (total < 2) {
-    return names;
-  }
-  const kept = [];
-  names.forEach((name, at) => {
-    const [manager, bare] = name.split('.');
-    const install = `${manager}.${GROUPS.project[0]}`;
-    if (at % total !== index) {
-      return;
-    }
-    if (GROUPS.project.includes(bare) && names.includes(install) && !kept.includes(install)) {
-      kept.push(install);
-    }
-    if (!kept.includes(name)) {
-      kept.push(name);
-    }
-  });
-  return kept;
+  return names.filter((name, at) => total < 2 || at % total === index);
+}
+
+// A project case of a shard whose project's install case (its group's
+// first, which checks each step) is another shard's: the project is
+// installed here too, as that case installs it, each step checked.
+function installProject(name) {
+  const recipe = RECIPES[name];
+  const origin = `${projectFolder(name)}-origin`;
+  writeProject(name, origin);
+  checked(runInProject(name, recipe.lock, NODE_ON_PATH, origin), `${name}: writing the lock file`);
+  cloneProject(origin, projectFolder(name));
+  checked(runInProject(name, recipe.install), `${name} ${recipe.install.join(' ')}`);
+  console.log(`ok: ${name}: the project installed for this shard's cases`);
 }
 
 async function main() {
   if (caseName && caseName.startsWith('--')) {
     return listed(caseName, plainshDir);
   }
-  const names = shardOf(caseName.split(','));
+  const all = caseName.split(',');
+  const names = shardOf(all);
   const unknown = names.filter((name) => !CASES[name]);
   if (unknown.length) {
     console.log(`no such case: ${unknown.join(' ')}; the cases: ${Object.keys(CASES).join(' ')}`);
@@ -1428,13 +1423,21 @@ async function main() {
   fs.mkdirSync(workDir, { recursive: true });
   let status = 0;
   const results = [];
+  const installed = new Set();
   for (const name of names) {
     if (names.length > 1) {
       console.log(`case ${name}`);
     }
     const started = Date.now();
     let failure = null;
+    const [manager, bare] = name.split('.');
+    const install = `${manager}.${GROUPS.project[0]}`;
     try {
+      if (GROUPS.project.includes(bare) && all.includes(install) && !names.includes(install) &&
+          !installed.has(manager)) {
+        installed.add(manager);
+        installProject(manager);
+      }
       await CASES[name]();
     } catch (error) {
       console.log(`FAILED: ${names.length > 1 ? `${name}: ` : ''}${error.message}`);
