@@ -25,9 +25,9 @@ Japanese code page (LC_ALL=ja_JP.UTF-8): the images' code page 932 parts
 must pass, and the host tests, whose texts are for code page 1252, must be
 named as not run.
 With --shard INDEX/COUNT, each part runs GoogleTest's shard INDEX of COUNT of
-its cases (host_test.js installs a project, each step checked, for a
-shard of its cases without the case that installs it and checks more): a
-long part's halves as proofs side by side.
+its cases (in host_test.js a project's install case is the first shard
+alone, and the other shards install the project as it does, each step
+checked): a long part's halves as proofs side by side.
 With --read-only-system32, the prefix's System32 (and SysWOW64) are made
 immutable (chattr +i, which needs root; else the proof exits with 77, not
 run), as for a user who is no administrator: the tests that copy a program

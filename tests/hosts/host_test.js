@@ -1356,7 +1356,8 @@ const GROUPS = {
 
 // `host_test.js --list GROUP` prints a group's names, one a line;
 // `host_test.js --header FILE` writes them as the bundle's runner's C++
-// table, where it differs.
+// table, where it differs; `host_test.js --shards COUNT CASES` prints each
+// of COUNT shards' cases of CASES (a list with commas), a line each.
 function listed(option, operand) {
   const missing = Object.entries(GROUPS).flatMap(([group, names]) =>
     names.filter((name) => !CASES[group === 'node' ? name : `npm.${name}`]));
@@ -1364,12 +1365,20 @@ function listed(option, operand) {
     console.log(`the groups name cases that are not here: ${missing.join(' ')}`);
     return 2;
   }
+  if (option === '--shards') {
+    for (let index = 0; index < Number(operand); index++) {
+      process.env.GTEST_TOTAL_SHARDS = operand;
+      process.env.GTEST_SHARD_INDEX = String(index);
+      console.log(shardOf(process.argv[4].split(',')).join(','));
+    }
+    return 0;
+  }
   if (option === '--list' && GROUPS[operand]) {
     console.log(GROUPS[operand].join('\n'));
     return 0;
   }
   if (option !== '--header' || !operand) {
-    console.log(`usage: host_test.js --list ${Object.keys(GROUPS).join('|')} | --header FILE`);
+    console.log(`usage: host_test.js --list ${Object.keys(GROUPS).join('|')} | --header FILE | --shards COUNT CASES`);
     return 2;
   }
   const wide = (name) => `    L"${name}",\n`;
@@ -1390,10 +1399,20 @@ function listed(option, operand) {
 // GoogleTest's shard of a list of cases, where the environment names one,
 // as the test bundle's proofs ask of a long part so that its halves run side
 // by side: every GTEST_TOTAL_SHARDS-th case from the GTEST_SHARD_INDEX-th.
+// A project's install case takes as long as its other cases together: it
+// is the first shard, alone, and the others are dealt over the rest.
 function shardOf(names) {
   const total = Number(process.env.GTEST_TOTAL_SHARDS || 1);
   const index = Number(process.env.GTEST_SHARD_INDEX || 0);
-  return names.filter((name, at) => total < 2 || at % total === index);
+  const installs = names.filter((name) => name.split('.')[1] === GROUPS.project[0]);
+  if (total < 2 || !installs.length) {
+    return names.filter((name, at) => total < 2 || at % total === index);
+  }
+  if (index === 0) {
+    return installs;
+  }
+  return names.filter((name) => !installs.includes(name))
+    .filter((name, at) => at % (total - 1) === index - 1);
 }
 
 // A project case of a shard whose project's install case (its group's
