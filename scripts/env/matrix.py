@@ -293,6 +293,10 @@ def bundle_proofs(plan, lanes, file):
     groups = {}
     for part in plan["parts"]:
         groups.setdefault(part["proof"], []).append(part["name"])
+    # The whole proofs group by group, each group under every Windows, and
+    # then the others: CTest starts tests of one cost in the order that they
+    # are added, and the images' groups, the first, take the longest.
+    whole = {group: [] for group in groups}
     lines = []
     for proof in plan["bundle_proofs"]:
         if not applies(proof, lanes):
@@ -305,13 +309,15 @@ def bundle_proofs(plan, lanes, file):
                 words = head + root + ["--only", ",".join(parts), "--name", group]
                 count = proof.get("shards", {}).get(group, 1)
                 if count == 1:
-                    lines.append(["bundle." + proof["name"] + "." + group] + words)
+                    whole[group].append(["bundle." + proof["name"] + "." + group] + words)
                     continue
                 for index in range(count):
-                    lines.append([f"bundle.{proof['name']}.{group}.shard{index + 1}of{count}"] +
-                                 words + ["--shard", f"{index}/{count}"])
+                    whole[group].append(
+                        [f"bundle.{proof['name']}.{group}.shard{index + 1}of{count}"] +
+                        words + ["--shard", f"{index}/{count}"])
         else:
             lines.append(["bundle." + proof["name"]] + head + root + proof.get("options", []))
+    lines = [line for group in whole.values() for line in group] + lines
     write(file, "bundle_proofs", "the test bundle's proofs under Wine",
           [f"plainsh_bundle_proof({' '.join(words)})" for words in lines])
 
