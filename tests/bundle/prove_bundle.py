@@ -6,8 +6,9 @@ prove_bundle.py WINDOWS --source DIR --bundle ZIP --work DIR [--node EXE]
 
 WINDOWS is wine8-win32 or wine8-win64 (Debian 12's Wine 8), wine10 (Wine 10
 in its root, --root) or arm64 (arm64 Wine in its root, through qemu-user).
-A fresh prefix is made in WORK (wine.sh copies it from its Windows's one
-boot), its drive Z: (Linux's root) and every other drive but C: are
+The proof runs on one CPU, the least held (scripts/env/one_cpu.py), but
+under arm64 Wine. A fresh prefix is made in WORK (wine.sh copies it from
+its Windows's one boot), its drive Z: (Linux's root) and every other drive but C: are
 removed, the bundle is unpacked on C:, node.exe (--node) is copied to
 C:\\node, which WINEPATH puts on PATH, and the runner is started
 alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
@@ -67,6 +68,7 @@ import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent.parent / "scripts" / "env"))
 import matrix  # noqa: E402  (the test world's facts' one reader)
+import one_cpu  # noqa: E402  (this proof's prefix is its own)
 
 TABLE = matrix.parts()
 PARTS = [name for name, _, _ in TABLE]
@@ -395,6 +397,12 @@ def main():
     parser.add_argument("--crash-server", action="store_true")
     parser.add_argument("--shard", help="INDEX/COUNT: GoogleTest's shard of each part's cases")
     args = parser.parse_args()
+    # The prefix is this proof's alone: its server and its programs run on
+    # one CPU, which halves an images part's time. Not under qemu, where
+    # each emulated thread (Node.js's compiler's, its collector's) is one of
+    # the machine's, and they would queue there.
+    if args.windows != "arm64":
+        one_cpu.take()
     if args.fault:
         args.only = "i386"
     for path in ("source", "bundle", "work", "node", "root", "hang"):
