@@ -17,10 +17,16 @@ cache=${PLAINSH_HOSTS_CACHE:-$(plainsh_cache)/hosts}
 mode=()
 [ "${1:-}" != --cached ] || mode=(--cached)
 missing=()
+# Each package is checked (its tarball hashed) side by side with the others.
+jobs=() names=()
 while read -r name version pin; do
-  "$here/fetch-npm-package.sh" "${mode[@]}" "$cache" "$name" "$version" "$pin" >/dev/null ||
-    missing+=("$name@$version")
+  "$here/fetch-npm-package.sh" "${mode[@]}" "$cache" "$name" "$version" "$pin" >/dev/null &
+  jobs+=($!)
+  names+=("$name@$version")
 done < <("$here/matrix.py" --table hosts package version integrity | cut -d' ' -f2-)
+for i in "${!jobs[@]}"; do
+  wait "${jobs[$i]}" || missing+=("${names[$i]}")
+done
 "$here/fetch-npm-tree.sh" "${mode[@]}" "$cache" verdaccio "$source_dir/tests/registry" >/dev/null ||
   missing+=("the test registry's tree")
 if [ ${#missing[@]} -ne 0 ]; then

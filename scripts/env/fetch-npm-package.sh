@@ -31,12 +31,22 @@ if [ $only_cached = yes ]; then
   echo "$unpacked/package"
   exit 0
 fi
+# Kept whole and as pinned. A fetch replaces the tarball and the folder
+# each by a rename, so the check needs no lock: the packages of a run are
+# checked side by side, and only a fetch waits for the others.
+kept() {
+  [ -e "$unpacked/.integrity" ] && [ -e "$tarball" ] &&
+    [ "$(cat "$unpacked/.integrity")" = "$pinned" ] &&
+    [ "$(integrity "$tarball")" = "$pinned" ]
+}
+if kept; then
+  echo "$unpacked/package"
+  exit 0
+fi
 mkdir -p "$cache" || fail "cannot make the cache folder $cache"
 exec 9>"$cache/.lock"
 flock 9
-if [ -e "$unpacked/.integrity" ] && [ -e "$tarball" ] &&
-  [ "$(cat "$unpacked/.integrity")" = "$pinned" ] &&
-  [ "$(integrity "$tarball")" = "$pinned" ]; then
+if kept; then
   echo "$unpacked/package"
   exit 0
 fi
