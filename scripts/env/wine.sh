@@ -12,9 +12,10 @@
 # PREFIX, a Wine prefix of the caller's, is made first if it is not there
 # (under a lock, so that programs started side by side wait for the first);
 # without a COMMAND that is all. The COMMAND (`wine PROGRAM ...`,
-# `wineserver -k`) then runs in that Wine with WINEPREFIX=PREFIX. A made
-# prefix's stamp keeps its Windows, Wine, WINEARCH and root, so that a start
-# does not read the file again, and --stop finds each prefix's Wine.
+# `wineserver -k`, or `sh -c SCRIPT` of several programs) then runs in that
+# Wine with WINEPREFIX=PREFIX. A made prefix's stamp keeps its Windows,
+# Wine, WINEARCH and root, so that a start does not read the file again, and
+# --stop finds each prefix's Wine.
 #
 # Wine hands its whole environment to every Windows program, and takes its
 # ANSI code page from the locale: the command gets a short, written one and
@@ -180,12 +181,13 @@ kind=$(sed -n 's/^#arch=//p' "$prefix/system.reg")
   exit 2
 }
 [ $# -gt 0 ] || exit 0
-# A Windows program is watched from outside (wine_watch.py): if the prefix's
-# server ends or stops under it, its run is ended within half a minute and
-# fails, where the program itself would wait for good. A user's run at a
-# terminal, who can end it, is not. The watch runs on Debian's Python, which
-# starts in a fraction of the time of a version manager's shim.
-if [ "$1" = wine ] && [ ! -t 0 ]; then
+# A Windows program, or a shell's script of them (`sh -c`), is watched from
+# outside (wine_watch.py): if the prefix's server ends or stops under it,
+# its run is ended within half a minute and fails, where the program itself
+# would wait for good. A user's run at a terminal, who can end it, is not.
+# The watch runs on Debian's Python, which starts in a fraction of the time
+# of a version manager's shim.
+if { [ "$1" = wine ] || [ "$1" = sh ]; } && [ ! -t 0 ]; then
   python=/usr/bin/python3
   [ -x $python ] || python=python3
   exec $python -S "$here/wine_watch.py" "$prefix" "$windows" -- env -i "${kept[@]}" "${runner[@]}" "$@"

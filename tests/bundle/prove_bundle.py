@@ -14,7 +14,8 @@ C:\\node, which WINEPATH puts on PATH, and the runner is started
 alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
 that every part that applies to that Windows passed, with a JUnit XML of
 its tests and no failures, and name each other part as not run, and a
-program started afterwards must find no drive Z:.
+program started after it, in the same start of that Windows, must find
+no drive Z: (the device NUL on it).
 
 With --swap IMAGE, the bundle's IMAGE/plainsh.exe is first replaced with
 that folder's test child: the runner must fail, with that image's part
@@ -165,7 +166,7 @@ def unpack(args, prefix):
     return drive, folder
 
 
-def run(args, prefix, words, log):
+def run(args, prefix, words, log, z_log):
     extra = []
     if args.node:
         extra.append("WINEPATH=C:\\node")
@@ -181,11 +182,36 @@ def run(args, prefix, words, log):
         # fails, a run whose server crashed is made again. An eighth of
         # the image's tests shows it; the whole proofs run every one.
         extra += ["GTEST_TOTAL_SHARDS=8", "GTEST_SHARD_INDEX=0"]
+    # The runner, and then, in the same start of that Windows (under arm64
+    # Wine each start boots its server and services again, seconds of
+    # emulation), a program that looks for drive Z:. Its status is the last
+    # line of Z_LOG. Wine 8's cmd finds no `Z:\` even where the drive is
+    # there: it looks for the device NUL on it, which every drive has.
     # Wine's services hold a pipe open after the program: files only.
+    z_log.unlink(missing_ok=True)
+    script = ('z_log=$1; shift; "$@"; status=$?\n'
+              'wine cmd /c "if exist Z:\\nul exit 7" >"$z_log" 2>&1\n'
+              'echo "the drive Z: check ended with $?" >>"$z_log"\n'
+              'exit $status')
     with open(log, "wb") as output:
-        return subprocess.run(wine(args, prefix, *extra, "wine", *words), env=wine_env(args),
+        return subprocess.run(wine(args, prefix, *extra, "sh", "-c", script, "sh", str(z_log),
+                                   "wine", *words), env=wine_env(args),
                               cwd=prefix / "drive_c", stdin=subprocess.DEVNULL,
                               stdout=output, stderr=subprocess.STDOUT).returncode
+
+
+def z_check(z_log):
+    """What the program after the runner found of drive Z:, as a problem,
+    or None if it found none."""
+    text = z_log.read_text(errors="replace") if z_log.exists() else ""
+    said = re.search(r"^the drive Z: check ended with (\d+)$", text, re.M)
+    if not said:
+        return "the program that looks for drive Z: did not run after the runner"
+    if said[1] == "7":
+        return "a program finds drive Z:"
+    if said[1] != "0":
+        return f"the program that looks for drive Z: ended with {said[1]}: {text.strip()}"
+    return None
 
 
 def read_summary(path):
@@ -332,7 +358,7 @@ def crash(prefix):
     print("FAILED: the hanging program's grandchild did not run within 2 minutes")
 
 
-def prove(args, prefix, log, crash_server):
+def prove(args, prefix, log, z_log, crash_server):
     """Runs the bundle's runner in a fresh PREFIX, its output in LOG: its
     status, the prefix's drive C:, the bundle's folder there, and when it
     began. With CRASH_SERVER, the i386 part's program hangs, and the
@@ -355,7 +381,7 @@ def prove(args, prefix, log, crash_server):
         subprocess.run(["chattr", "+i"] + [str(folder) for folder in system], check=True)
     began = time.monotonic()
     try:
-        status = run(args, prefix, words, log)
+        status = run(args, prefix, words, log, z_log)
     finally:
         if args.read_only_system32:
             subprocess.run(["chattr", "-i"] + [str(folder) for folder in system], check=True)
@@ -420,7 +446,8 @@ def main():
     prefix = args.work / name
     args.work.mkdir(parents=True, exist_ok=True)
     log = args.work / f"{name}-run.log"  # PREFIX.log is wine.sh's
-    status, drive, folder, began = prove(args, prefix, log, args.crash_server)
+    z_log = args.work / f"{name}-z.log"
+    status, drive, folder, began = prove(args, prefix, log, z_log, args.crash_server)
     text = log.read_text(errors="replace")
     lost = re.search(LOST, text)
     if status and lost:
@@ -433,7 +460,7 @@ def main():
             (": it crashed" if CRASHED in text else "")
         print(f"the run is made once more, in a fresh prefix: {why}")
         retried_here = [why]
-        status, drive, folder, began = prove(args, prefix, log, False)
+        status, drive, folder, began = prove(args, prefix, log, z_log, False)
     else:
         retried_here = []
     for line in log.read_text(errors="replace").splitlines():
@@ -464,9 +491,10 @@ def main():
     # make test's closing report collects.
     for why in retried:
         print("plainsh-retry: " + why)
-    # The same Windows, a moment later: no program of it finds drive Z:.
-    if run(args, prefix, ["cmd", "/c", "if exist Z:\\ exit 7"], args.work / f"{name}-z.log") == 7:
-        problems.append("a program finds drive Z:")
+    # The same Windows, after the runner: no program of it finds drive Z:.
+    z_problem = z_check(z_log)
+    if z_problem:
+        problems.append(z_problem)
     for problem in problems:
         print(f"FAILED: {problem}")
     if problems:
@@ -479,10 +507,12 @@ def main():
     print(f"ok: {name}: the runner's summary is as this Windows wants it")
     # A prefix with its copies of the bundle and Node.js takes up to 1.3 GB:
     # one that passed is not kept, one that failed is, to be looked into.
-    # Its server goes first, which would write the registry again after.
-    subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    # Its server goes first, which would write the registry again after
+    # (arm64 Wine's ended with the start of arm64-run.sh that ran it).
+    if args.windows != "arm64":
+        subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
     for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
     return 0
