@@ -672,6 +672,18 @@ function cloneProject(from, to) {
   fs.cpSync(from, to, { recursive: true, filter: (source) => !made.includes(path.basename(source)) });
 }
 
+// The project written in an origin folder and its lock file written there
+// (the run checked), then cloned afresh into the folder where the cases
+// run it, as a team's clones are: the origin, and the lock's run.
+function lockAndClone(name) {
+  const origin = `${projectFolder(name)}-origin`;
+  writeProject(name, origin);
+  const lock = checked(runInProject(name, RECIPES[name].lock, NODE_ON_PATH, origin),
+    `${name}: writing the lock file`);
+  cloneProject(origin, projectFolder(name));
+  return { origin, lock };
+}
+
 function projectCases(name) {
   const recipe = RECIPES[name];
   const runScript = (script, ...words) => runInProject(name, ['run', '--silent', script, ...words]);
@@ -679,16 +691,13 @@ function projectCases(name) {
     // The lock file is written in one folder and the project installed from
     // it in another, as a team's clones are.
     [`${name}.InstallScriptRunsUnderTheRecipe`]: () => {
-      const origin = `${projectFolder(name)}-origin`;
       const folder = projectFolder(name);
-      writeProject(name, origin);
-      const lock = checked(runInProject(name, recipe.lock, NODE_ON_PATH, origin), `${name}: writing the lock file`);
+      const { origin, lock } = lockAndClone(name);
       assert.ok(fs.readFileSync(path.join(origin, MANAGERS[name].lock), 'utf8').includes('with-install-script'),
         `${MANAGERS[name].lock} records no with-install-script`);
       if (recipe.manifest) {
         assert.doesNotMatch(said(lock), /allowScripts/, `${name}: the install script is not allowed`);
       }
-      cloneProject(origin, folder);
       if (recipe.without) {
         const without = runInProject(name, recipe.without);
         const what = `${name} ${recipe.without.join(' ')}`;
@@ -1420,10 +1429,7 @@ function shardOf(names) {
 // installed here too, as that case installs it, each step checked.
 function installProject(name) {
   const recipe = RECIPES[name];
-  const origin = `${projectFolder(name)}-origin`;
-  writeProject(name, origin);
-  checked(runInProject(name, recipe.lock, NODE_ON_PATH, origin), `${name}: writing the lock file`);
-  cloneProject(origin, projectFolder(name));
+  lockAndClone(name);
   checked(runInProject(name, recipe.install), `${name} ${recipe.install.join(' ')}`);
   console.log(`ok: ${name}: the project installed for this shard's cases`);
 }
