@@ -17,13 +17,13 @@ BENCH_ROUNDS ?= 30
 BENCH_STARTS ?= 5
 # How many jobs the presets share, for building and the Wine prefixes' tests.
 JOBS ?= $(shell nproc)
-# How many tests each preset runs at once: two for every CPU, and no fewer
-# than the presets' own 8 (with which two CPUs were measured). The Windows
-# trees' tests spend much of their time waiting, on their Wine server and
-# their children: at one a CPU the CPUs were seen a third idle, and at
-# three for every two a tenth or more once the other presets were done.
-# The win32 tree's tests are the whole run's longest chain.
-TEST_JOBS ?= $(shell n=$$(nproc); n=$$((n * 2)); echo $$((n > 8 ? n : 8)))
+# How many tests each preset runs at once: four for every three CPUs, and
+# no fewer than the presets' own 8 (with which two CPUs were measured). The
+# Windows trees' tests spend some of their time waiting, on their Wine
+# server and their children; but the bundle's proofs under x86 Wine each
+# keep one CPU busy (scripts/env/one_cpu.py), and with two tests a CPU the
+# arm64 proofs, the longest, waited behind them half as long again.
+TEST_JOBS ?= $(shell n=$$(nproc); n=$$((n * 4 / 3)); echo $$((n > 8 ? n : 8)))
 
 .PHONY: build test hosts demo fuzz dist bundle bench rehearse clean \
   build-x86 build-arm64 build-x86-packages test-packages
