@@ -27,8 +27,10 @@ const SCRIPTS = {
   bin: 'with-bin "a b" c',
 };
 
-// No registry, and every cache, store and setting of the run in WORK: the
-// managers find nothing of this machine's.
+// No registry, and every cache, store, setting and temporary file of the
+// run in WORK: the managers find nothing of this machine's, and leave it
+// nothing (yarn 1 leaves a folder of shims in the temporary folder for
+// each script it runs).
 const NO_REGISTRY = 'http://127.0.0.1:9/';
 const home = path.join(workDir, 'home');
 const env = {
@@ -38,6 +40,7 @@ const env = {
   XDG_CACHE_HOME: path.join(home, '.cache'),
   XDG_DATA_HOME: path.join(home, '.local', 'share'),
   XDG_STATE_HOME: path.join(home, '.local', 'state'),
+  TMPDIR: path.join(home, 'tmp'),
   npm_config_registry: NO_REGISTRY,
   npm_config_update_notifier: 'false',
   YARN_CACHE_FOLDER: path.join(home, 'yarn-cache'),
@@ -78,7 +81,7 @@ function writeProject(folder) {
 }
 
 function main() {
-  fs.mkdirSync(home, { recursive: true });
+  fs.mkdirSync(env.TMPDIR, { recursive: true });
   const origin = path.join(workDir, 'origin');
   const clone = path.join(workDir, 'clone');
   writeProject(origin);
