@@ -50,7 +50,10 @@ says so, and ends the run's processes) is the platform's failure: it is
 made once more, in a fresh prefix, and said in a line `plainsh-retry:
 WHY`. With --crash-server, the first run's i386 part runs --hang, and the
 prefix's server is made to crash under it (SIGSEGV), as Wine 8's was seen
-to: the proof must then have made the run again. The watch's times are
+to: the proof must then have made the run again, and no process of the
+prefix may be left 10 s after its last server is ended (a crashed server
+leaves Wine's services blocked on it, outside the run's session: they are
+ended before the run is made again). The watch's times are
 short there (PLAINSH_WINE_WATCH).
 """
 import argparse
@@ -342,6 +345,32 @@ def of_prefix(prefix, word):
     return found
 
 
+def end_prefix(prefix):
+    """Ends every process of PREFIX that is left: what a server that ended
+    under a run leaves, Wine's services, blocked on it for good outside the
+    run's session. Their names."""
+    names = []
+    for pid in of_prefix(prefix, b""):
+        try:
+            names.append(pathlib.Path(f"/proc/{pid}/comm").read_text().strip())
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            continue
+    return names
+
+
+def left_running(prefix):
+    """The names of PREFIX's processes that are still there 10 s after its
+    server was ended."""
+    for _ in range(20):
+        pids = of_prefix(prefix, b"")
+        if not pids:
+            return []
+        time.sleep(0.5)
+    return sorted(pathlib.Path(f"/proc/{pid}/comm").read_text(errors="replace").strip()
+                  for pid in pids if pathlib.Path(f"/proc/{pid}").exists())
+
+
 def crash(prefix):
     """Once the hanging program's grandchild runs in PREFIX, and the watch
     has seen it (it looks first 1 s after the start), the prefix's server
@@ -460,6 +489,9 @@ def main():
             (": it crashed" if CRASHED in text else "")
         print(f"the run is made once more, in a fresh prefix: {why}")
         retried_here = [why]
+        left = end_prefix(prefix)
+        if left:
+            print(f"ended what the first run left running: {' '.join(sorted(left))}")
         status, drive, folder, began = prove(args, prefix, log, z_log, False)
     else:
         retried_here = []
@@ -479,6 +511,15 @@ def main():
     problems = check(args, results, parts, left_out, status, began)
     if args.crash_server and not any(why.endswith(": it crashed") for why in retried_here):
         problems.append("the server crashed under the run, which was not made again")
+    if args.crash_server:
+        # Nothing of either run outlives the proof: of the first, Wine's
+        # services, blocked on the server that crashed.
+        subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        left = left_running(prefix)
+        if left:
+            problems.append(f"processes of the prefix left running: {' '.join(left)}")
     if args.fault == "hang":
         # The grandchild, had it lived on, leaves its mark by now.
         time.sleep(max(0.0, began + HANG_MARK_SECONDS + 5 - time.monotonic()))
