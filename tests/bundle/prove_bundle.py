@@ -8,9 +8,9 @@ WINDOWS is wine8-win32 or wine8-win64 (Debian 12's Wine 8), wine10 (Wine 10
 in its root, --root) or arm64 (arm64 Wine in its root, through qemu-user).
 The proof runs on one CPU, the least held (scripts/env/one_cpu.py), but
 under arm64 Wine. A fresh prefix is made in WORK (wine.sh copies it from
-its Windows's one boot), its drive Z: (Linux's root) and every other drive but C: are
-removed, the bundle is unpacked on C:, node.exe (--node) is copied to
-C:\\node, which WINEPATH puts on PATH, and the runner is started
+its Windows's one boot), its drive Z: (Linux's root) and every other drive
+but C: are removed, the bundle is unpacked on C:, node.exe (--node) is
+copied to C:\\node, which WINEPATH puts on PATH, and the runner is started
 alone, as `wine cmd /c C:\\FOLDER\\run-tests.cmd`. Then its summary must say
 that every part that applies to that Windows passed, with a JUnit XML of
 its tests and no failures, and name each other part as not run, and a
@@ -345,14 +345,25 @@ def of_prefix(prefix, word):
     return found
 
 
+def names_of(pids):
+    """The names of those of PIDS that are still there, sorted."""
+    names = []
+    for pid in pids:
+        try:
+            names.append(pathlib.Path(f"/proc/{pid}/comm").read_text(errors="replace").strip())
+        except OSError:
+            continue
+    return sorted(names)
+
+
 def end_prefix(prefix):
     """Ends every process of PREFIX that is left: what a server that ended
     under a run leaves, Wine's services, blocked on it for good outside the
     run's session. Their names."""
-    names = []
-    for pid in of_prefix(prefix, b""):
+    pids = of_prefix(prefix, b"")
+    names = names_of(pids)
+    for pid in pids:
         try:
-            names.append(pathlib.Path(f"/proc/{pid}/comm").read_text().strip())
             os.kill(pid, signal.SIGKILL)
         except OSError:
             continue
@@ -367,8 +378,16 @@ def left_running(prefix):
         if not pids:
             return []
         time.sleep(0.5)
-    return sorted(pathlib.Path(f"/proc/{pid}/comm").read_text(errors="replace").strip()
-                  for pid in pids if pathlib.Path(f"/proc/{pid}").exists())
+    return names_of(pids)
+
+
+def stop_server(args, prefix):
+    """Ends the prefix's server, which writes the registry as it goes.
+    arm64 Wine's ended with the start of arm64-run.sh that ran it."""
+    if args.windows != "arm64":
+        subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
 
 def crash(prefix):
@@ -514,9 +533,7 @@ def main():
     if args.crash_server:
         # Nothing of either run outlives the proof: of the first, Wine's
         # services, blocked on the server that crashed.
-        subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        stop_server(args, prefix)
         left = left_running(prefix)
         if left:
             problems.append(f"processes of the prefix left running: {' '.join(left)}")
@@ -548,12 +565,8 @@ def main():
     print(f"ok: {name}: the runner's summary is as this Windows wants it")
     # A prefix with its copies of the bundle and Node.js takes up to 1.3 GB:
     # one that passed is not kept, one that failed is, to be looked into.
-    # Its server goes first, which would write the registry again after
-    # (arm64 Wine's ended with the start of arm64-run.sh that ran it).
-    if args.windows != "arm64":
-        subprocess.run(wine(args, prefix, "wineserver", "-k"), env=wine_env(args),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+    # Its server goes first, which would write the registry again after.
+    stop_server(args, prefix)
     for folder in (prefix, pathlib.Path(f"{prefix}.tmp")):
         shutil.rmtree(folder, ignore_errors=True)
     return 0
